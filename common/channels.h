@@ -1,0 +1,75 @@
+// Numbered channels: files opened on a path under a number from 1 to 255,
+// each with its mode, its 512-byte buffer (1 byte on a device), its column
+// for output and its read position for input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "common/call_site.h"
+
+namespace felt {
+
+enum class ChannelMode : int { kInput = 1, kOutput = 2 };
+
+constexpr std::size_t kChannelBufferBytes = 512;
+constexpr int kDefaultRecordLength = -1;
+
+struct Channel {
+  int number = 0;
+  ChannelMode mode = ChannelMode::kInput;
+  std::string full_path;  // the normalised DOS form
+  int fd = -1;
+  bool device = false;
+  bool truncate_pending = false;
+  bool write_failed = false;  // never written to again; its bytes are dropped
+  std::size_t capacity = kChannelBufferBytes;  // 1 on a device
+  std::array<std::uint8_t, kChannelBufferBytes> buffer{};
+  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
+  // Output: printable bytes since the last carriage return, modulo 256.
+  std::uint8_t column = 0;
+  // Input.
+  std::size_t next = 0;       // next byte of `buffer` to take
+  bool at_end = false;        // end of data reached; lasts until the close
+  bool pushed_back = false;   // the last byte taken is to be taken again
+  bool took_byte = false;     // the last take gave a byte, not end of data
+  std::uint8_t last_taken = 0;
+};
+
+// Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is
+// -1 for the default. Raises "Bad file name or number", "Bad file name",
+// "File already open", "Illegal function call", "File not found", "Path not
+// found", "Too many files", "Permission denied", "Path/File access error",
+// "Device I/O error" or "Device unavailable". An existing file opened for
+// output is emptied only when its first bytes are written out or at close.
+void open_channel(std::string_view path, int number, int record_length, ChannelMode mode,
+                  CallSite site = CallSite::current());
+
+// Closes each listed channel that is open, writing out its buffer; numbers
+// not open are passed over. The empty list closes every channel. A refused
+// write-out or close raises its failure after the channel is released.
+void close_channels(std::initializer_list<int> numbers = {}, CallSite site = CallSite::current());
+
+// The open channel under `number`, or nullptr.
+Channel* find_channel(int number);
+
+// Output: adds one byte to the channel's buffer, writing out the full
+// buffer first; keeps the column. Raises "Disk full" and the other
+// write-out failures.
+void channel_put_byte(Channel& channel, std::uint8_t byte);
+
+// Input: the next byte, or -1 at end of data (the physical end or the first
+// byte 26). Raises "Device I/O error" or "Path/File access error" when a
+// read is refused.
+int channel_take_byte(Channel& channel);
+// Makes the byte just taken the next one to be taken again.
+void channel_push_back(Channel& channel);
+
+// Forgets every channel without writing anything: a fresh start for a
+// program run (or a test). Open descriptors are closed.
+void reset_channels();
+
+}  // namespace felt

@@ -1,0 +1,246 @@
+#include "common/os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <ctime>
+#include <string_view>
+
+#include <langinfo.h>
+
+namespace felt::os {
+namespace {
+
+System g_real_system;
+System* g_current = &g_real_system;
+
+// Saved once, before the first switch to raw mode; read by signal handlers,
+// so kept in plain globals.
+struct termios g_saved_modes;
+int g_saved_fd = -1;
+volatile sig_atomic_t g_modes_changed = 0;
+volatile sig_atomic_t g_break_requested = 0;
+volatile sig_atomic_t g_window_changed = 0;
+
+int negated_errno() { return -errno; }
+
+FileKind kind_from_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISCHR(mode)) return FileKind::kCharDevice;
+  return FileKind::kOther;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) return negated_errno();
+  }
+}
+
+void restore_saved_modes() {
+  if (g_modes_changed) {
+    ::tcsetattr(g_saved_fd, TCSAFLUSH, &g_saved_modes);
+    g_modes_changed = 0;
+  }
+}
+
+void on_break_signal(int) { g_break_requested = 1; }
+
+void on_window_change(int) { g_window_changed = 1; }
+
+void on_fatal_signal(int signal_number) {
+  restore_saved_modes();  // tcsetattr is async-signal-safe
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void set_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting read must wake up
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+int System::open_for_reading(const std::string& path) { return open_retrying(path, O_RDONLY); }
+
+int System::open_for_writing(const std::string& path) { return open_retrying(path, O_WRONLY); }
+
+int System::create_file(const std::string& path) {
+  return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+}
+
+long System::read(int fd, void* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, count);
+    if (n >= 0) return n;
+    if (errno != EINTR || g_break_requested) return negated_errno();
+  }
+}
+
+long System::write(int fd, const void* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t n = ::write(fd, buffer, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) return negated_errno();
+  }
+}
+
+int System::truncate(int fd) {
+  for (;;) {
+    if (::ftruncate(fd, 0) == 0) return 0;
+    if (errno != EINTR) return negated_errno();
+  }
+}
+
+int System::close(int fd) { return ::close(fd) == 0 ? 0 : negated_errno(); }
+
+int System::kind_of(int fd, FileKind& kind) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return negated_errno();
+  kind = kind_from_mode(status.st_mode);
+  return 0;
+}
+
+int System::kind_of_path(const std::string& path, FileKind& kind) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return negated_errno();
+  kind = kind_from_mode(status.st_mode);
+  return 0;
+}
+
+int System::list_directory(const std::string& path, std::vector<std::string>& names) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return negated_errno();
+  names.clear();
+  errno = 0;
+  while (struct dirent* entry = ::readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  int error = errno;
+  ::closedir(directory);
+  return error == 0 ? 0 : -error;
+}
+
+int System::working_directory(std::string& path) {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return negated_errno();
+  path = buffer;
+  return 0;
+}
+
+bool System::is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+int System::terminal_columns(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+int System::enter_raw_mode(int fd) {
+  struct termios modes {};
+  if (::tcgetattr(fd, &modes) != 0) return negated_errno();
+  if (!g_modes_changed) {
+    g_saved_modes = modes;
+    g_saved_fd = fd;
+  }
+  modes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  modes.c_oflag &= ~OPOST;
+  modes.c_cflag |= CS8;
+  modes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  g_modes_changed = 1;
+  if (::tcsetattr(fd, TCSAFLUSH, &modes) != 0) return negated_errno();
+  return 0;
+}
+
+void System::restore_terminal() { restore_saved_modes(); }
+
+void System::discard_typed_ahead(int fd) { ::tcflush(fd, TCIFLUSH); }
+
+bool System::wait_for_input(int fd, int milliseconds) {
+  struct pollfd watched {fd, POLLIN, 0};
+  return ::poll(&watched, 1, milliseconds) > 0;
+}
+
+LocalDate System::local_date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+System& current_system() { return *g_current; }
+
+System* use_system(System* system) {
+  System* previous = g_current;
+  g_current = system != nullptr ? system : &g_real_system;
+  return previous;
+}
+
+void ignore_interrupt_signals() {
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
+}
+
+void ignore_pipe_and_file_size_signals() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void catch_break_signals() {
+  set_handler(SIGINT, on_break_signal);
+  set_handler(SIGQUIT, on_break_signal);
+  set_handler(SIGHUP, on_break_signal);
+}
+
+bool locale_uses_utf8() {
+  std::setlocale(LC_CTYPE, "");
+  std::string_view codeset = ::nl_langinfo(CODESET);
+  bool utf8 = codeset == "UTF-8" || codeset == "utf8";
+  std::setlocale(LC_CTYPE, "C");  // the programs' own text handling stays bytewise
+  return utf8;
+}
+
+void watch_window_size() {
+  struct sigaction action {};
+  action.sa_handler = on_window_change;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool window_size_changed() {
+  if (!g_window_changed) return false;
+  g_window_changed = 0;
+  return true;
+}
+
+bool break_requested() { return g_break_requested != 0; }
+
+void clear_break_request() { g_break_requested = 0; }
+
+void restore_terminal_on_fatal_signals() {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    struct sigaction current {};
+    ::sigaction(signal_number, nullptr, &current);
+    // Leave ignored and already caught signals alone.
+    if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
+  }
+}
+
+}  // namespace felt::os

@@ -1,0 +1,92 @@
+// The operating-system layer: the only code that talks to POSIX. Every file,
+// console, terminal, clock and working-directory access of the programs goes
+// through the current `System`, so that tests can swap in one that fails any
+// call with a chosen errno or takes fewer bytes than offered.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace felt::os {
+
+// Standard input and output.
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+
+enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
+
+struct LocalDate {
+  int year;   // e.g. 2026
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+};
+
+// Calls return a non-negative value on success and the negated errno on
+// failure, so a caller sees the operating system's reason. Wrappers retry
+// EINTR (except `close`, and `read` once a break was requested).
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Files. `path` is a host path. The descriptors are close-on-exec.
+  virtual int open_for_reading(const std::string& path);
+  virtual int open_for_writing(const std::string& path);  // existing file only
+  virtual int create_file(const std::string& path);        // fails if it exists
+  virtual long read(int fd, void* buffer, std::size_t count);
+  virtual long write(int fd, const void* buffer, std::size_t count);
+  virtual int truncate(int fd);  // cut the file off at its start
+  virtual int close(int fd);
+  // The kind of an open file, or the negated errno.
+  virtual int kind_of(int fd, FileKind& kind);
+  // The kind of the file at a host path, or the negated errno (-ENOENT).
+  virtual int kind_of_path(const std::string& path, FileKind& kind);
+  // The names in a directory, without "." and "..", in no particular order.
+  virtual int list_directory(const std::string& path, std::vector<std::string>& names);
+  // The process's working directory as an absolute host path.
+  virtual int working_directory(std::string& path);
+
+  // Console and terminal.
+  virtual bool is_terminal(int fd);
+  virtual int terminal_columns(int fd);  // 0 when it cannot be read
+  // Raw mode: keys one at a time, no echo, no signals, no output processing
+  // of our bytes. The first call saves the modes that `restore_terminal`
+  // puts back.
+  virtual int enter_raw_mode(int fd);
+  virtual void restore_terminal();
+  virtual void discard_typed_ahead(int fd);
+  // Waits up to `milliseconds` for a byte on `fd`; true when one is ready.
+  virtual bool wait_for_input(int fd, int milliseconds);
+
+  // Clock.
+  virtual LocalDate local_date();
+};
+
+// The system the programs use now; the real one unless a test swapped it.
+System& current_system();
+// Makes `system` current (nullptr puts back the real one) and returns the
+// previous one.
+System* use_system(System* system);
+
+// True when the locale's character set is UTF-8 (from LC_ALL, LC_CTYPE or
+// LANG), so the console shows code page 437 bytes as their characters.
+bool locale_uses_utf8();
+
+// Signals, process-wide.
+// The bulletin maker and the initialiser must never leave a file
+// half-written, so they ignore the interrupt and quit keys.
+void ignore_interrupt_signals();
+// A refused write surfaces as an errno instead of killing the program.
+void ignore_pipe_and_file_size_signals();
+// SIGINT, SIGQUIT and SIGHUP set the break flag and interrupt a waiting
+// read instead of ending the program.
+void catch_break_signals();
+bool break_requested();
+void clear_break_request();
+// Termination signals restore the terminal before the program dies of them.
+void restore_terminal_on_fatal_signals();
+// SIGWINCH sets a flag that the console reads to learn the new width.
+void watch_window_size();
+bool window_size_changed();  // true once per change
+
+}  // namespace felt::os

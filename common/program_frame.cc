@@ -1,0 +1,130 @@
+#include "common/program_frame.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "common/channels.h"
+#include "common/console.h"
+#include "common/failures.h"
+#include "common/os.h"
+#include "common/text_store.h"
+
+namespace felt {
+namespace {
+
+constexpr std::string_view kPauseText = "Hit any key to return to system";
+constexpr std::string_view kBreakText = "*Break*";
+
+// Thrown by `end_program`, caught by the frame.
+struct NormalEnd {};
+
+enum class Ending { kNormal, kFailure, kBreak };
+
+void write_report(const ProgramInfo& program, int number) {
+  std::string report =
+      failure_report(number, program.module_name, program.routine_block, noted_call_site_code());
+  // Unbuffered: one byte at a time, so a report is never lost half-way.
+  for (char c : report) {
+    if (c == '\r') {
+      console_line_end();
+    } else if (c != '\n') {
+      console_write_byte(static_cast<std::uint8_t>(c));
+    }
+  }
+}
+
+// Closes every channel; a failure raised while closing is reported and the
+// closing starts again. Each pass releases at least the failing channel, so
+// this always ends.
+void close_everything(const ProgramInfo& program, Ending& ending) {
+  for (;;) {
+    try {
+      close_channels({});
+      return;
+    } catch (const Failure& failure) {
+      ending = Ending::kFailure;
+      write_report(program, failure.number);
+    }
+  }
+}
+
+void pause_for_key() {
+  os::System& system = os::current_system();
+  console_line_end();
+  console_write_text(kPauseText);
+  system.discard_typed_ahead(os::kStdin);
+  if (system.enter_raw_mode(os::kStdin) == 0) {
+    std::uint8_t key;
+    system.read(os::kStdin, &key, 1);
+  }
+  system.restore_terminal();
+  console_line_end();
+}
+
+}  // namespace
+
+std::string failure_report(int number, std::string_view module_name, std::uint16_t routine_block,
+                           std::uint16_t call_site_code) {
+  char location[10];
+  std::snprintf(location, sizeof location, "%04X:%04X", routine_block, call_site_code);
+  std::string module(module_name.substr(0, 8));
+  module.resize(8, ' ');
+  std::string report = "\r\n";
+  report += failure_text(number);
+  report += " in module ";
+  report += module;
+  report += " at address ";
+  report += location;
+  report += "\r\n";
+  return report;
+}
+
+void end_program(CallSite site) {
+  note_call_site(site);
+  throw NormalEnd{};
+}
+
+int run_program(const ProgramInfo& program, const std::function<void()>& main_routine) {
+  os::System& system = os::current_system();
+  reset_channels();
+  console_start();
+  os::clear_break_request();
+  os::ignore_pipe_and_file_size_signals();
+  if (program.takes_break_keys) {
+    os::catch_break_signals();
+  } else {
+    os::ignore_interrupt_signals();
+  }
+  os::restore_terminal_on_fatal_signals();
+  bool both_console = system.is_terminal(os::kStdin) && system.is_terminal(os::kStdout);
+
+  Ending ending = Ending::kNormal;
+  try {
+    main_routine();
+  } catch (const NormalEnd&) {
+  } catch (const BreakRequest&) {
+    ending = Ending::kBreak;
+    console_write_text(kBreakText);
+  } catch (const Failure& failure) {
+    ending = Ending::kFailure;
+    write_report(program, failure.number);
+  } catch (const std::bad_alloc&) {
+    ending = Ending::kFailure;
+    write_report(program, kOutOfMemory);
+  }
+  close_everything(program, ending);
+  if (ending != Ending::kNormal && both_console) pause_for_key();
+  system.restore_terminal();
+  switch (ending) {
+    case Ending::kNormal:
+      return kExitNormal;
+    case Ending::kFailure:
+      return kExitFailure;
+    case Ending::kBreak:
+      return kExitBreak;
+  }
+  return kExitFailure;
+}
+
+}  // namespace felt

@@ -1,0 +1,245 @@
+#include "tests/test_util.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace felt::testing {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/felt-test-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path)
+    : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path);
+}
+
+ScopedWorkingDirectory::~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> directory_names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult run_program_in(const std::string& directory, const std::string& program,
+                         const std::vector<std::string>& args, const std::string& input) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::close(in_pipe[0]);
+    ::close(in_pipe[1]);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  // Feed the input while reading the output, so neither pipe fills up.
+  std::string output;
+  std::size_t fed = 0;
+  if (input.empty()) ::close(in_pipe[1]);
+  bool in_open = !input.empty();
+  ::signal(SIGPIPE, SIG_IGN);
+  for (;;) {
+    if (in_open) {
+      ssize_t n = ::write(in_pipe[1], input.data() + fed, input.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if (n < 0 || fed == input.size()) {
+        ::close(in_pipe[1]);
+        in_open = false;
+      }
+    }
+    char buffer[4096];
+    ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (in_open) ::close(in_pipe[1]);
+  ::close(out_pipe[0]);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return {output, status};
+}
+
+void FaultySystem::fail_call(int n, int error, bool short_write) {
+  fail_at_ = n;
+  error_ = error;
+  short_write_ = short_write;
+}
+
+void FaultySystem::fail_every(const std::string& kind, int error) {
+  fail_kind_ = kind;
+  fail_kind_error_ = error;
+}
+
+void FaultySystem::pretend_terminals(bool in, bool out) {
+  pretend_ = true;
+  in_terminal_ = in;
+  out_terminal_ = out;
+}
+
+int FaultySystem::check(const std::string& kind) {
+  log.push_back(kind);
+  ++calls_;
+  short_now_ = false;
+  if (kind == fail_kind_) return fail_kind_error_;
+  if (calls_ != fail_at_) return 0;
+  if (short_write_) {
+    short_now_ = true;
+    return 0;
+  }
+  return error_;
+}
+
+int FaultySystem::open_for_reading(const std::string& path) {
+  int error = check("open");
+  return error != 0 ? -error : System::open_for_reading(path);
+}
+
+int FaultySystem::open_for_writing(const std::string& path) {
+  int error = check("open");
+  return error != 0 ? -error : System::open_for_writing(path);
+}
+
+int FaultySystem::create_file(const std::string& path) {
+  int error = check("create");
+  return error != 0 ? -error : System::create_file(path);
+}
+
+long FaultySystem::read(int fd, void* buffer, std::size_t count) {
+  int error = check("read");
+  return error != 0 ? -error : System::read(fd, buffer, count);
+}
+
+long FaultySystem::write(int fd, const void* buffer, std::size_t count) {
+  // Console writes are not faulted: they are how failures are reported.
+  if (fd == os::kStdout) return System::write(fd, buffer, count);
+  int error = check("write");
+  if (error != 0) return -error;
+  if (short_now_ && count > 0) count = count / 2;
+  return System::write(fd, buffer, count);
+}
+
+int FaultySystem::truncate(int fd) {
+  int error = check("truncate");
+  return error != 0 ? -error : System::truncate(fd);
+}
+
+int FaultySystem::close(int fd) {
+  int error = check("close");
+  if (error != 0) {
+    System::close(fd);  // the descriptor is gone either way, as on Linux
+    return -error;
+  }
+  return System::close(fd);
+}
+
+int FaultySystem::kind_of(int fd, os::FileKind& kind) {
+  int error = check("kind_of");
+  return error != 0 ? -error : System::kind_of(fd, kind);
+}
+
+int FaultySystem::kind_of_path(const std::string& path, os::FileKind& kind) {
+  int error = check("kind_of_path");
+  return error != 0 ? -error : System::kind_of_path(path, kind);
+}
+
+int FaultySystem::list_directory(const std::string& path, std::vector<std::string>& names) {
+  int error = check("list_directory");
+  return error != 0 ? -error : System::list_directory(path, names);
+}
+
+int FaultySystem::working_directory(std::string& path) {
+  int error = check("working_directory");
+  return error != 0 ? -error : System::working_directory(path);
+}
+
+bool FaultySystem::is_terminal(int fd) {
+  if (pretend_ && fd == os::kStdin) return in_terminal_;
+  if (pretend_ && fd == os::kStdout) return out_terminal_;
+  return System::is_terminal(fd);
+}
+
+int FaultySystem::enter_raw_mode(int fd) { return pretend_ ? 0 : System::enter_raw_mode(fd); }
+
+void FaultySystem::restore_terminal() {
+  if (!pretend_) System::restore_terminal();
+}
+
+void FaultySystem::discard_typed_ahead(int fd) {
+  if (!pretend_) System::discard_typed_ahead(fd);
+}
+
+CapturedStdout::CapturedStdout() {
+  char pattern[] = "/tmp/felt-stdout-XXXXXX";
+  int fd = ::mkstemp(pattern);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  path_ = pattern;
+  ::fflush(stdout);
+  saved_ = ::dup(1);
+  ::dup2(fd, 1);
+  ::close(fd);
+}
+
+std::string CapturedStdout::take() {
+  if (!done_) {
+    ::fflush(stdout);
+    ::dup2(saved_, 1);
+    ::close(saved_);
+    done_ = true;
+  }
+  std::string bytes = read_file(path_);
+  ::unlink(path_.c_str());
+  return bytes;
+}
+
+CapturedStdout::~CapturedStdout() {
+  if (!done_) take();
+}
+
+}  // namespace felt::testing

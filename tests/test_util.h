@@ -1,0 +1,123 @@
+// Shared test helpers: a scoped temporary directory, running a real program
+// and capturing its bytes and exit status, and a faulty operating-system
+// layer.
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "common/os.h"
+
+namespace felt::testing {
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// While alive, the process's working directory is `path`.
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::string& path);
+  ~ScopedWorkingDirectory();
+
+ private:
+  std::string previous_;
+};
+
+std::string read_file(const std::string& path);  // "" when missing
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+std::vector<std::string> directory_names(const std::string& path);  // sorted
+
+struct RunResult {
+  std::string output;  // standard output, byte for byte
+  int status;          // exit status, or 128 + signal
+};
+
+// Runs `program` with `args` in `directory`, standard input from `input`
+// (a pipe; closed after it), standard output captured.
+RunResult run_program_in(const std::string& directory, const std::string& program,
+                         const std::vector<std::string>& args, const std::string& input = "");
+
+// An operating-system layer that passes every call to the real one but
+// counts them, and can make the Nth call (counted from 1) fail with an
+// errno, or, for a write, take fewer bytes than offered.
+class FaultySystem : public os::System {
+ public:
+  int calls() const { return calls_; }
+  // Fail call number `n` with `error`; with `short_write` a write at that
+  // call takes half of what it is offered (at least one byte less).
+  void fail_call(int n, int error, bool short_write = false);
+  // Fail every call of the named kind ("open", "create", "read", "write",
+  // "truncate", "close", ...) from now on with `error`.
+  void fail_every(const std::string& kind, int error);
+  // Makes is_terminal answer as told for standard input and output.
+  void pretend_terminals(bool in, bool out);
+  std::vector<std::string> log;  // the kind of every call, in order
+
+  int open_for_reading(const std::string& path) override;
+  int open_for_writing(const std::string& path) override;
+  int create_file(const std::string& path) override;
+  long read(int fd, void* buffer, std::size_t count) override;
+  long write(int fd, const void* buffer, std::size_t count) override;
+  int truncate(int fd) override;
+  int close(int fd) override;
+  int kind_of(int fd, os::FileKind& kind) override;
+  int kind_of_path(const std::string& path, os::FileKind& kind) override;
+  int list_directory(const std::string& path, std::vector<std::string>& names) override;
+  int working_directory(std::string& path) override;
+  bool is_terminal(int fd) override;
+  int enter_raw_mode(int fd) override;
+  void restore_terminal() override;
+  void discard_typed_ahead(int fd) override;
+
+ private:
+  // The errno for this call, or 0 to let it through.
+  int check(const std::string& kind);
+  int calls_ = 0;
+  int fail_at_ = 0;
+  int error_ = 0;
+  bool short_write_ = false;
+  bool short_now_ = false;
+  std::string fail_kind_;
+  int fail_kind_error_ = 0;
+  bool pretend_ = false;
+  bool in_terminal_ = false;
+  bool out_terminal_ = false;
+};
+
+// Makes `system` current for the scope.
+class ScopedSystem {
+ public:
+  explicit ScopedSystem(os::System& system) : previous_(os::use_system(&system)) {}
+  ~ScopedSystem() { os::use_system(previous_); }
+
+ private:
+  os::System* previous_;
+};
+
+// Captures what the process writes to standard output (fd 1) in the scope.
+class CapturedStdout {
+ public:
+  CapturedStdout();
+  ~CapturedStdout();
+  std::string take();  // everything captured so far; ends the capture
+
+ private:
+  int saved_ = -1;
+  std::string path_;
+  bool done_ = false;
+};
+
+}  // namespace felt::testing

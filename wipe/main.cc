@@ -1,0 +1,8 @@
+#include "common/command_line.h"
+#include "common/program_frame.h"
+#include "wipe/feltwipe.h"
+
+int main(int argc, char** argv) {
+  felt::set_command_tail(felt::command_tail_of(argc, argv));
+  return felt::run_program(felt::kFeltwipeProgram, felt::feltwipe_main_routine);
+}
