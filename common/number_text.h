@@ -1,0 +1,29 @@
+// The texts of numbers: the integer text of a 16-bit integer and the number
+// text of a single-precision value, each starting with its sign position
+// (a blank, or the minus sign for a negative value).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace felt {
+
+constexpr std::size_t kMaxNumberTextBytes = 13;
+
+// A number's text held by value: no allocation.
+struct NumberText {
+  char bytes[kMaxNumberTextBytes];
+  std::uint8_t length;
+  std::string_view view() const { return {bytes, length}; }
+};
+
+// 1 -> " 1"; -32768 -> "-32768"; 0 -> " 0". 2 to 6 bytes.
+NumberText integer_text(std::int16_t value) noexcept;
+
+// At most seven significant digits, fixed or exponent form, 2 to 13 bytes:
+// 1000 -> " 1000"; 0.5 -> " .5"; 12345678 -> " 1.234568E+07";
+// 1234567.5 -> " 1234568"; -0.0 -> " 0".
+NumberText number_text(float value) noexcept;
+
+}  // namespace felt

@@ -1,0 +1,28 @@
+// The text value rule: how a text value is taken from a run of characters,
+// the raw text of a file field and a typed answer alike.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/text_store.h"
+
+namespace felt {
+
+struct TextValue {
+  enum class Next { kComma, kEnd, kOther };
+  Text value;
+  Next next;          // what follows the value and the blanks after it
+  std::size_t where;  // position of that next character (run size at the end)
+};
+
+// Takes one text value from `run` starting at `start`:
+//   "  abc  ,x"   -> "abc", next comma
+//   "\"a, b\"  "  -> "a, b", next end (nothing is removed inside quotes)
+//   "\"abc\"def"  -> "abc", next other
+//   "\"abc"       -> "abc" (no closing quote: up to the end)
+// Leading blanks, tabs and line feeds are passed over; an unquoted value
+// loses its trailing blanks but keeps trailing tabs.
+TextValue take_text_value(std::string_view run, std::size_t start = 0);
+
+}  // namespace felt
