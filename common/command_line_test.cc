@@ -20,14 +20,14 @@ TEST(CommandLineText, TakesTheTailFromItsFirstNonBlankUpperCased) {
       {"    ", ""},
       {"felt.cfg", "FELT.CFG"},
       {"c:\\bbs\\felt.cfg second", "C:\\BBS\\FELT.CFG SECOND"},
-      {"a  b  ", "A  B  "},         // inner and trailing blanks stay
+      {"a  b  ", "A  B  "},          // inner and trailing blanks stay
       {"\tfelt.cfg", "\tFELT.CFG"},  // only blanks are passed over
       {" \t", "\t"},
       {"abc\rdef", "ABC"},
       {"abc\0def"s, "ABC"},
       {"\r", ""},
-      {"`az{@AZ[09", "`AZ{@AZ[09"},           // only a to z change
-      {"caf\x82.\x84x", "CAF\x82.\x84X"},       // bytes above 127 pass unchanged
+      {"`az{@AZ[09", "`AZ{@AZ[09"},        // only a to z change
+      {"caf\x82.\x84x", "CAF\x82.\x84X"},  // bytes above 127 pass unchanged
       {"Mixed-Case_01.Cfg", "MIXED-CASE_01.CFG"},
   };
   for (const auto& c : cases) {

@@ -105,10 +105,7 @@ const std::vector<Case> kCases = {
     {"quoted field keeps its line end", "\"ab\r\ncd\",x", {text("ab\r\ncd"), text("x")}, ""},
     {"quoted field keeps commas, NUL dropped", "\"a,\0b\"\r\n"s, {text("a,b")}, ""},
     {"line feeds alone are dropped from a text field", "ab\ncd\n", {text("abcd")}, ""},
-    {"one CR after a run of line feeds goes with them",
-     "ab\n\n\rcd\r\nx",
-     {text("abcd")},
-     "x"},
+    {"one CR after a run of line feeds goes with them", "ab\n\n\rcd\r\nx", {text("abcd")}, "x"},
     {"LF CR LF: the second line feed starts a new run", "ab\n\r\ncd\r\nx", {text("abcd")}, "x"},
     {"only one CR goes with a run of line feeds", "ab\n\r\rcd\r\nx", {text("ab")}, "cd\r\nx"},
     {"unquoted: leading blanks and tabs, trailing blanks go; inner ones stay",
@@ -120,11 +117,10 @@ const std::vector<Case> kCases = {
     {"quoted field followed by more characters", "\"abc\"def,x", {text("abc"), text("def")}, "x"},
     {"quoted field, blanks and a comma", "\"abc\"  ,  x\r\n", {text("abc"), text("x")}, ""},
     {"quoted field, CR without LF", "\"abc\"\rx", {text("abc")}, "x"},
-    {"quoted field, a line feed after it is the next field's",
-     "\"abc\"\nx",
-     {text("abc")},
-     "\nx"},
-    {"quoted field without a closing quote runs to the end of data", "\"abc\r\n", {text("abc\r\n")},
+    {"quoted field, a line feed after it is the next field's", "\"abc\"\nx", {text("abc")}, "\nx"},
+    {"quoted field without a closing quote runs to the end of data",
+     "\"abc\r\n",
+     {text("abc\r\n")},
      ""},
     {"double quote after leading tabs: the text between the quotes",
      "\t\"ab\" x\r\n",
@@ -134,10 +130,10 @@ const std::vector<Case> kCases = {
     {"NUL dropped in a text field", "a\0b\0\r\n"s, {text("ab")}, ""},
     {"NUL dropped in a number field", "1\0002\r\n"s, {number(12)}, ""},
     {"byte 26 ends the data in the middle of a line",
-     "ab\x1A" "cd\r\nef\r\n",
+     "ab\032cd\r\nef\r\n",
      {text("ab"), text_fails(kInputPastEndOfFile)},
      ""},
-    {"byte 26 at once", "\x1A" "1\r\n", {number_fails(kInputPastEndOfFile)}, ""},
+    {"byte 26 at once", "\0321\r\n", {number_fails(kInputPastEndOfFile)}, ""},
     {"empty file", "", {text_fails(kInputPastEndOfFile)}, ""},
     {"only blanks before the end of data", "   ", {number_fails(kInputPastEndOfFile)}, ""},
     {"a field of 300 characters", kLong300 + "\r\n", {text(kLong300)}, ""},
@@ -166,6 +162,7 @@ class FieldReaderTest : public ::testing::Test {
   // Writes `bytes` to a fresh file and opens it for input on channel 2.
   void open_input(const std::string& bytes) {
     reset_channels();
+    // Named in capitals, as the programs store the files they create.
     testing::write_file(dir_.file("IN.TXT"), bytes);
     open_channel("in.txt", 2, kDefaultRecordLength, ChannelMode::kInput);
   }
@@ -205,14 +202,14 @@ TEST_F(FieldReaderTest, ReadsTheFieldsOfEachCase) {
           begin_read(2);
         } else if (step.kind == Step::kText) {
           Text value = read_text_field();
-          EXPECT_EQ(step.failure, 0) << where << ": expected failure " << step.failure
-                                     << ", got text " << shown(value);
+          EXPECT_EQ(step.failure, 0)
+              << where << ": expected failure " << step.failure << ", got text " << shown(value);
           EXPECT_EQ(std::string(value.data(), value.size()), step.text)
               << where << ": expected " << shown(step.text) << ", got " << shown(value);
         } else {
           float value = read_number_field();
-          EXPECT_EQ(step.failure, 0) << where << ": expected failure " << step.failure
-                                     << ", got number " << value;
+          EXPECT_EQ(step.failure, 0)
+              << where << ": expected failure " << step.failure << ", got number " << value;
           EXPECT_EQ(value, step.number) << where;
         }
       } catch (const Failure& failure) {
@@ -248,9 +245,12 @@ TEST_F(FieldReaderTest, BeginReadRefusesChannelsNotOpenForInput) {
     int channel;
     int failure;
   } cases[] = {
-      {0, kBadFileNameOrNumber},   {-1, kBadFileNameOrNumber},
-      {256, kBadFileNameOrNumber}, {4, kBadFileNameOrNumber},
-      {255, kBadFileNameOrNumber}, {3, kInputPastEndOfFile},
+      {0, kBadFileNameOrNumber},
+      {-1, kBadFileNameOrNumber},
+      {256, kBadFileNameOrNumber},
+      {4, kBadFileNameOrNumber},
+      {255, kBadFileNameOrNumber},
+      {3, kInputPastEndOfFile},
       {2, 0},
   };
   for (const auto& c : cases) {
@@ -260,14 +260,20 @@ TEST_F(FieldReaderTest, BeginReadRefusesChannelsNotOpenForInput) {
 }
 
 TEST_F(FieldReaderTest, EndOfDataLastsForEveryLaterRead) {
-  open_input("a\x1A" "b\r\n");
+  open_input("a\032b\r\n");
   begin_read(2);
   EXPECT_EQ(read_text_field(), make_text("a"));
   end_read();
   for (int i = 0; i < 2; ++i) {
+    int failure = 0;
     begin_read(2);
-    EXPECT_THROW(read_number_field(), Failure);
+    try {
+      read_number_field();
+    } catch (const Failure& raised) {
+      failure = raised.number;
+    }
     end_read();
+    EXPECT_EQ(failure, kInputPastEndOfFile) << "read " << i + 1 << " after the byte 26";
   }
 }
 
