@@ -204,7 +204,9 @@ TEST(Feltrank, Failures) {
     std::regex report("\r\n" + c.failure + " in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(rank.run.output, report)) << rank.run.output;
     EXPECT_EQ(file_exists(rank.dir.file("BULL.ASC")), c.plain_written);
-    if (c.plain_written) EXPECT_EQ(rank.plain(), plain_expected({{"Ann", " 5"}}));
+    if (c.plain_written) {
+      EXPECT_EQ(rank.plain(), plain_expected({{"Ann", " 5"}}));
+    }
     EXPECT_FALSE(file_exists(rank.dir.file("BULL.ANS")));
   }
 }
