@@ -41,7 +41,8 @@ void put_bytes(int number, const std::string& bytes) {
 std::string take_all(int number) {
   std::string bytes;
   Channel* channel = find_channel(number);
-  for (int byte; (byte = channel_take_byte(*channel)) >= 0;) bytes.push_back(static_cast<char>(byte));
+  for (int byte; (byte = channel_take_byte(*channel)) >= 0;)
+    bytes.push_back(static_cast<char>(byte));
   return bytes;
 }
 
@@ -111,12 +112,18 @@ TEST_F(Channels, DevicePrefixes) {
     ChannelMode mode;
     int failure;
   } cases[] = {
-      {"SCRN:", kOut, 0},           {"scrn:", kOut, 0},
-      {"cons:", kOut, 0},           {"Kybd:", kIn, 0},
-      {"SCRN:anything", kOut, 0},   {"SCRN:", kIn, kBadFileMode},
-      {"KYBD:", kOut, kBadFileMode}, {"COM1:", kOut, kDeviceUnavailable},
-      {"com2:", kIn, kDeviceUnavailable}, {"LPT1:", kOut, kDeviceUnavailable},
-      {"lpt2:", kOut, kDeviceUnavailable}, {"LPT3:", kOut, kDeviceUnavailable},
+      {"SCRN:", kOut, 0},
+      {"scrn:", kOut, 0},
+      {"cons:", kOut, 0},
+      {"Kybd:", kIn, 0},
+      {"SCRN:anything", kOut, 0},
+      {"SCRN:", kIn, kBadFileMode},
+      {"KYBD:", kOut, kBadFileMode},
+      {"COM1:", kOut, kDeviceUnavailable},
+      {"com2:", kIn, kDeviceUnavailable},
+      {"LPT1:", kOut, kDeviceUnavailable},
+      {"lpt2:", kOut, kDeviceUnavailable},
+      {"LPT3:", kOut, kDeviceUnavailable},
       {"PIPE:", kOut, kDeviceUnavailable},
       {"COM3:", kOut, kBadFileName},  // not a device name: the colon is forbidden
       {"SCRN", kOut, 0},              // no colon: a file named SCRN
@@ -163,7 +170,8 @@ TEST_F(Channels, FileAlreadyOpen) {
   // The same full path, however it is spelt. The comparison comes before
   // the file is looked for, so the absolute spelling needs no lookup.
   std::string absolute = dir_.path() + "/B.DAT";
-  for (std::string spelling : {"B.DAT", ".\\b.dat", "sub\\..\\b.dat", "c:b.dat", absolute.c_str()}) {
+  for (std::string spelling :
+       {"B.DAT", ".\\b.dat", "sub\\..\\b.dat", "c:b.dat", absolute.c_str()}) {
     EXPECT_EQ(failure_of([&] { open_channel(spelling, 6, -1, kOut); }), kFileAlreadyOpen)
         << spelling;
   }
@@ -287,9 +295,11 @@ struct ErrnoRow {
 const ErrnoRow kErrnoTable[] = {
     {ENOTDIR, kPathNotFound, kPathNotFound, kPathNotFound, kPathFileAccessError},
     {ENOENT, kFileNotFound, 0, kPathNotFound, kPathFileAccessError},
-    {EACCES, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError},
+    {EACCES, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
+     kPathFileAccessError},
     {EPERM, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError},
-    {EISDIR, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError},
+    {EISDIR, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
+     kPathFileAccessError},
     {EROFS, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
     {ETXTBSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
     {EBUSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
@@ -326,9 +336,9 @@ TEST_F(Channels, RefusedOpenMapsErrnoToFailure) {
       ScopedSystem scoped(system);
       system.fail_every(a.call, row.error);
       int failure = failure_of([&] { open_channel(a.path, 2, -1, a.mode); });
-      EXPECT_EQ(failure, a.expected) << a.what << " refused with " << strerrorname_np(row.error)
-                                     << ": expected " << failure_text(a.expected) << ", got "
-                                     << failure_text(failure);
+      EXPECT_EQ(failure, a.expected)
+          << a.what << " refused with " << strerrorname_np(row.error) << ": expected "
+          << failure_text(a.expected) << ", got " << failure_text(failure);
       EXPECT_EQ(find_channel(2), nullptr);
     }
   }

@@ -85,10 +85,21 @@ TEST(NormalisePath, BadFileName) {
   WorkingDirectorySystem system("/bbs/door");
   ScopedSystem scoped(system);
   std::vector<std::string> paths = {
-      "abcdefghij.txt", "x.y.z", "a+b", "..\\..\\..\\x",  // the classic four
-      ".x", "...", "a\\.profile\\b", "a\\...\\b", "x..y", "c:\\..",
-      "a\\b.c.d\\e", "name.txt+",  // a dropped character is still looked at
-      std::string("a\x01") + "b", std::string("a\x1f"), std::string("a\0b", 3),
+      "abcdefghij.txt",
+      "x.y.z",
+      "a+b",
+      "..\\..\\..\\x",  // the classic four
+      ".x",
+      "...",
+      "a\\.profile\\b",
+      "a\\...\\b",
+      "x..y",
+      "c:\\..",
+      "a\\b.c.d\\e",
+      "name.txt+",  // a dropped character is still looked at
+      std::string("a\x01") + "b",
+      std::string("a\x1f"),
+      std::string("a\0b", 3),
   };
   for (char c : std::string("\"+,:;<=>[]|")) paths.push_back(std::string("ab") + c + "cd");
   for (const std::string& path : paths) {
@@ -103,8 +114,12 @@ TEST(NormalisePath, DriveLetters) {
     std::string_view path;
     int failure;
   } cases[] = {
-      {"c:x", 0},          {"C:\\x", 0},         {"d:x", kDeviceUnavailable},
-      {"A:\\x", kDeviceUnavailable}, {"z:", kDeviceUnavailable}, {"1:x", kDeviceUnavailable},
+      {"c:x", 0},
+      {"C:\\x", 0},
+      {"d:x", kDeviceUnavailable},
+      {"A:\\x", kDeviceUnavailable},
+      {"z:", kDeviceUnavailable},
+      {"1:x", kDeviceUnavailable},
       {"d:a+b", kDeviceUnavailable},  // the drive is looked at first
   };
   for (const Case& c : cases) {
@@ -178,11 +193,16 @@ TEST(NormaliseEntryName, SameRulesAsGivenComponents) {
     std::string_view name;
     std::optional<std::string> normalised;
   } cases[] = {
-      {"playerin.dat", "PLAYERIN.DAT"}, {"PlayerIn.Dat", "PLAYERIN.DAT"},
-      {"abcdefghij", "ABCDEFGH.IJ"},    {"file.text", "FILE.TEX"},
-      {".profile", std::nullopt},       {"a+b", std::nullopt},
-      {"x.y.z", std::nullopt},          {"abcdefghij.txt", std::nullopt},
-      {"a*b", std::nullopt},            {"a\\b", std::nullopt},
+      {"playerin.dat", "PLAYERIN.DAT"},
+      {"PlayerIn.Dat", "PLAYERIN.DAT"},
+      {"abcdefghij", "ABCDEFGH.IJ"},
+      {"file.text", "FILE.TEX"},
+      {".profile", std::nullopt},
+      {"a+b", std::nullopt},
+      {"x.y.z", std::nullopt},
+      {"abcdefghij.txt", std::nullopt},
+      {"a*b", std::nullopt},
+      {"a\\b", std::nullopt},
       {"abc.", "ABC."},
   };
   for (const Case& c : cases) {

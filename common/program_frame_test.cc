@@ -45,7 +45,8 @@ TEST(FailureReport, Bytes) {
        "\r\nUnprintable error in module FELTWIPE at address FFFF:0001\r\n"},
       {255, "FELTWIPE", 0x3A06, 0xbeef,
        "\r\nUnprintable error in module FELTWIPE at address 3A06:BEEF\r\n"},
-      {1, "ABC", 0x000A, 0x0010, "\r\nUnprintable error in module ABC      at address 000A:0010\r\n"},
+      {1, "ABC", 0x000A, 0x0010,
+       "\r\nUnprintable error in module ABC      at address 000A:0010\r\n"},
       {76, "FELTRANK", 0x1F2A, 0x0002,
        "\r\nPath not found in module FELTRANK at address 1F2A:0002\r\n"},
   };
@@ -72,7 +73,7 @@ class ProgramFrame : public ::testing::Test {
   ~ProgramFrame() override { reset_channels(); }
 
   Outcome run(const std::function<void()>& routine, bool in_terminal = false,
-          bool out_terminal = false) {
+              bool out_terminal = false) {
     system_.pretend_terminals(in_terminal, out_terminal);
     ScopedSystem scoped(system_);
     CapturedStdout captured;
@@ -102,10 +103,12 @@ TEST_F(ProgramFrame, EndingsAndExitStatuses) {
       {"failure 100", [] { fail(100); }, "", 100, kExitFailure},
       {"failure 255", [] { fail(255); }, "", 255, kExitFailure},
       {"failure 62", [] { fail(kInputPastEndOfFile); }, "", 62, kExitFailure},
-      {"no memory", [] {
+      {"no memory",
+       [] {
          g_code_at_failure = noted_call_site_code();
          throw std::bad_alloc();
-       }, "", kOutOfMemory, kExitFailure},
+       },
+       "", kOutOfMemory, kExitFailure},
       {"break", [] { throw BreakRequest{}; }, "*Break*", 0, kExitBreak},
   };
   for (Case& c : cases) {
@@ -139,7 +142,8 @@ TEST_F(ProgramFrame, PauseOnlyWhenBothAreTerminals) {
     bool in;
     bool out;
     bool pauses;
-  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
     std::string where = std::string("stdin ") + (c.in ? "terminal" : "redirected") + ", stdout " +
                         (c.out ? "terminal" : "redirected");
@@ -201,9 +205,9 @@ TEST_F(ProgramFrame, FailureWhileClosingIsReportedAndTheEndingCompletes) {
     });
     std::string location = "at address 1234:[0-9A-F]{4}\r\n";
     std::string disk_full = "\r\nDisk full in module FELTTEST " + location;
-    std::regex form(normal_end ? disk_full
-                               : "\r\nInput past end of file in module FELTTEST " + location +
-                                     disk_full);
+    std::regex form(normal_end
+                        ? disk_full
+                        : "\r\nInput past end of file in module FELTTEST " + location + disk_full);
     EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
     EXPECT_EQ(result.status, kExitFailure);
     EXPECT_EQ(read_file(dir_.file("A.DAT")), "01234");
@@ -215,13 +219,15 @@ TEST_F(ProgramFrame, FailureWhileClosingIsReportedAndTheEndingCompletes) {
 }
 
 TEST_F(ProgramFrame, EveryClosingFailureIsReportedOnce) {
-  Outcome result = run([] {
-    for (int number : {2, 3, 4}) {
-      open_channel("f" + std::to_string(number), number, -1, ChannelMode::kOutput);
-      channel_put_byte(*find_channel(number), 'x');
-    }
-    end_program();
-  }, false, false);
+  Outcome result = run(
+      [] {
+        for (int number : {2, 3, 4}) {
+          open_channel("f" + std::to_string(number), number, -1, ChannelMode::kOutput);
+          channel_put_byte(*find_channel(number), 'x');
+        }
+        end_program();
+      },
+      false, false);
   EXPECT_EQ(result.status, kExitNormal);
   system_ = FaultySystem{};
   system_.fail_every("write", ENOSPC);

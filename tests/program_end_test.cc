@@ -37,10 +37,13 @@ TEST(ProgramEnd, FeltrankReportsWhatThePathGives) {
     std::string argument;
     std::string text;
   } cases[] = {
-      {"a+b.cfg", "Bad file name"},    {"x.y.z", "Bad file name"},
+      {"a+b.cfg", "Bad file name"},
+      {"x.y.z", "Bad file name"},
       {"..\\..\\..\\..\\..\\..\\..\\..\\..\\x", "Bad file name"},
-      {"*.cfg", "Bad file name"},      {"d:felt.cfg", "Device unavailable"},
-      {"nodir\\felt.cfg", "Path not found"}, {"sub", "Path/File access error"},
+      {"*.cfg", "Bad file name"},
+      {"d:felt.cfg", "Device unavailable"},
+      {"nodir\\felt.cfg", "Path not found"},
+      {"sub", "Path/File access error"},
       {"COM1:", "Device unavailable"},
   };
   for (const Case& c : cases) {
