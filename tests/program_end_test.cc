@@ -59,8 +59,8 @@ TEST(ProgramEnd, FeltrankFindsItsFileWhateverItsCapitals) {
     TempDir dir;
     write_file(dir.file(name), "x\r\n");
     RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
-    EXPECT_EQ(run.output, "") << name;
-    EXPECT_EQ(run.status, 0) << name;
+    // Found and read: the one line is too short for the bulletin paths.
+    EXPECT_NE(run.output.find("Input past end of file"), std::string::npos) << name;
   }
 }
 
