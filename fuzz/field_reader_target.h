@@ -1,0 +1,91 @@
+// Fuzz target: the field reader over arbitrary bytes. The first input byte
+// chooses the kind of each field (bit i set: the i-th field of every eight
+// is a number field), the second how many fields a read statement takes (1
+// to 4); the rest is the file. The file is read through a channel, as the
+// programs read theirs, until a read fails.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "common/channels.h"
+#include "common/failures.h"
+#include "common/field_reader.h"
+#include "common/text_store.h"
+#include "fuzz/fuzz_support.h"
+
+namespace felt::fuzz {
+
+constexpr int kFieldChannel = 2;
+
+inline void check_text_field(const Text& value, std::size_t file_size) {
+  check(value.size() <= file_size, "a text field is longer than the file");
+  check(value.find('\0') == Text::npos, "a NUL entered a text field");
+  check(value.find('\x1a') == Text::npos, "a byte 26 entered a text field");
+}
+
+// Reads fields until one fails, as a program that expects more would; gives
+// the failure number. Every read takes at least one byte or fails, so this
+// ends after at most one read per byte and one more.
+inline int read_until_failure(std::uint8_t kinds, int per_statement, std::size_t file_size) {
+  std::size_t reads = 0;
+  try {
+    for (;;) {
+      begin_read(kFieldChannel);
+      for (int i = 0; i < per_statement; ++i, ++reads) {
+        check(reads <= file_size, "a field read took no byte and did not fail");
+        if (reads > file_size) return 0;
+        if ((kinds >> (reads % 8)) & 1) {
+          check(std::isfinite(read_number_field()), "a number field gave no finite value");
+        } else {
+          check_text_field(read_text_field(), file_size);
+        }
+      }
+      end_read();
+    }
+  } catch (const Failure& failure) {
+    end_read();
+    return failure.number;
+  }
+}
+
+inline int fuzz_field_reader(const std::uint8_t* data, std::size_t size) {
+  static ThrowawayDir dir;
+  static const std::string path = dir.path() + "/FIELDS.DAT";
+  if (size < 2) return 0;
+  std::uint8_t kinds = data[0];
+  int per_statement = 1 + (data[1] & 3);
+  std::size_t file_size = size - 2;
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(file_size));
+  }
+  reset_channels();
+  std::size_t store_before = text_store_used();
+  try {
+    open_channel(path, kFieldChannel, kDefaultRecordLength, ChannelMode::kInput);
+  } catch (const Failure&) {
+    check(false, "the fuzz file cannot be opened");
+    return 0;
+  }
+  int failure = read_until_failure(kinds, per_statement, file_size);
+  check(is_one_of(failure, {kInputPastEndOfFile, kOverflow, kTypeMismatch}),
+        "a field read raised an unexpected failure");
+  if (failure == kInputPastEndOfFile) {
+    // End of data lasts: the next read fails the same way.
+    check(read_until_failure(kinds, 1, file_size) == kInputPastEndOfFile,
+          "a read after the end of data did not fail with Input past end of file");
+  }
+  try {
+    close_channels({});
+  } catch (const Failure&) {
+    check(false, "closing an input channel failed");
+  }
+  check(text_store_used() == store_before, "text store bytes were not given back");
+  return 0;
+}
+
+}  // namespace felt::fuzz
