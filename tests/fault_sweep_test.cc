@@ -1,0 +1,474 @@
+// The fault-injection sweep: each program runs once normally on a
+// representative directory, in-process, with every operating-system call
+// counted; then once for every call and every errno class of the platform
+// decisions, with that one call failing. Every run must end in the failure
+// that the errno table names, with exit status 1, the files finished before
+// the fault identical to the normal run's, and the file being written
+// holding exactly the bytes that the system accepted. Under the sanitizer
+// build any memory fault on these paths ends the test binary.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/program_frame.h"
+#include "rank/feltrank.h"
+#include "tests/test_util.h"
+#include "wipe/feltwipe.h"
+
+namespace felt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a counted call does, as far as the errno table is concerned.
+enum class Call {
+  kOpenInput,         // opening an existing file for reading
+  kOpenOutput,        // opening an existing file for writing
+  kCreate,            // creating a missing output file
+  kLookupInput,       // reading a directory on the way to a file to read
+  kLookupOutput,      // ... to a file to write
+  kKindOfInput,       // asking what an opened file is
+  kKindOfOutput,
+  kWorkingDirectory,  // the current directory of drive C:
+  kRead,
+  kWrite,
+  kTruncate,
+  kClose,
+};
+
+const char* call_name(Call call) {
+  switch (call) {
+    case Call::kOpenInput: return "open for input";
+    case Call::kOpenOutput: return "open for output";
+    case Call::kCreate: return "create";
+    case Call::kLookupInput: return "lookup for input";
+    case Call::kLookupOutput: return "lookup for output";
+    case Call::kKindOfInput: return "kind of input file";
+    case Call::kKindOfOutput: return "kind of output file";
+    case Call::kWorkingDirectory: return "working directory";
+    case Call::kRead: return "read";
+    case Call::kWrite: return "write";
+    case Call::kTruncate: return "truncate";
+    case Call::kClose: return "close";
+  }
+  return "?";
+}
+
+constexpr int kShortWrite = -1;  // stands in the errno column for a short write
+constexpr int kNotSwept = 0;
+
+const char* const kPathNotFound = "Path not found";
+const char* const kAccess = "Path/File access error";
+const char* const kDenied = "Permission denied";
+const char* const kFileNotFound = "File not found";
+const char* const kTooMany = "Too many files";
+const char* const kDiskFull = "Disk full";
+const char* const kDeviceIo = "Device I/O error";
+const char* const kUnavailable = "Device unavailable";
+
+// The errno classes of the decisions' table, every member of each, and one
+// errno that the table does not name ("anything else").
+const int kErrnos[] = {ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, EROFS, ETXTBSY, EBUSY, EMFILE,
+                       ENFILE, ENOSPC, EDQUOT, EFBIG,  EIO,    ENXIO, ENODEV,  EINVAL};
+
+// The decisions' errno table, column by column. Open for input and open or
+// create for output are its first two columns; looking up the directories
+// and asking what the opened file is belong to the open. A write-out, a
+// truncation (the first write-out of a file being replaced) and a close are
+// the third column; so is a read, which the table does not name: the errnos
+// that a read of a disk file can give are swept with it. The files here are
+// disk files, so "anything else" is "Path/File access error" there.
+const char* open_input_failure(int error) {
+  switch (error) {
+    case ENOENT:  // the file itself; on a directory it is Path not found
+      return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES: case EPERM: case EISDIR: return kAccess;
+    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
+    case EMFILE: case ENFILE: return kFileNotFound;
+    case EIO: return kDeviceIo;
+    case ENXIO: case ENODEV: return kUnavailable;
+    default: return kFileNotFound;
+  }
+}
+
+const char* open_output_failure(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return kPathNotFound;
+    case EACCES: case EPERM: case EISDIR: return kAccess;
+    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
+    case EMFILE: case ENFILE: return kTooMany;
+    case ENOSPC: case EDQUOT: return kTooMany;
+    case EIO: return kDeviceIo;
+    case ENXIO: case ENODEV: return kUnavailable;
+    default: return kTooMany;
+  }
+}
+
+const char* write_out_failure(int error) {
+  switch (error) {
+    case kShortWrite: return kDiskFull;
+    case EACCES: case EPERM: case EISDIR: return kAccess;
+    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
+    case EIO: return kDeviceIo;
+    case ENXIO: case ENODEV: return kDeviceIo;
+    default: return kAccess;
+  }
+}
+
+// The failure text that failing `call` with `error` must give, or nullptr
+// when the combination is not swept.
+const char* expected_failure(Call call, int error) {
+  switch (call) {
+    case Call::kOpenInput:
+      return error == kShortWrite ? nullptr : open_input_failure(error);
+    case Call::kLookupInput:
+      if (error == ENOENT) return kPathNotFound;  // a directory on the way vanished
+      return error == kShortWrite ? nullptr : open_input_failure(error);
+    case Call::kKindOfInput:
+      // An open descriptor has no path left to be missing.
+      if (error == ENOENT || error == ENOTDIR) return nullptr;
+      return error == kShortWrite ? nullptr : open_input_failure(error);
+    case Call::kOpenOutput:
+      // A file that vanishes between the lookup and the open is created
+      // instead; the fake system cannot make it vanish.
+      if (error == ENOENT) return nullptr;
+      return error == kShortWrite ? nullptr : open_output_failure(error);
+    case Call::kKindOfOutput:
+      if (error == ENOENT || error == ENOTDIR) return nullptr;
+      return error == kShortWrite ? nullptr : open_output_failure(error);
+    case Call::kCreate:
+    case Call::kLookupOutput:
+      return error == kShortWrite ? nullptr : open_output_failure(error);
+    case Call::kWorkingDirectory:
+      // No current directory: there is no drive C: to speak of.
+      return error == kShortWrite ? nullptr : kUnavailable;
+    case Call::kRead:
+      if (error != EIO && error != EISDIR && error != EINVAL) return nullptr;
+      return write_out_failure(error);
+    case Call::kWrite:
+      return write_out_failure(error);
+    case Call::kTruncate:
+    case Call::kClose:
+      return error == kShortWrite ? nullptr : write_out_failure(error);
+  }
+  return nullptr;
+}
+
+// A faulty system that also remembers what each counted call was for and
+// which bytes each file accepted.
+class SweepSystem : public FaultySystem {
+ public:
+  struct Record {
+    std::string kind;  // as FaultySystem logs it
+    std::optional<Call> call;
+    std::string path;  // the host file, where one is known
+  };
+  std::vector<Record> records;
+  std::map<std::string, std::string> accepted;  // host path -> bytes written
+  std::set<std::string> replaced;               // truncated or created
+
+  int open_for_reading(const std::string& path) override {
+    return note_open(FaultySystem::open_for_reading(path), path, Call::kOpenInput);
+  }
+  int open_for_writing(const std::string& path) override {
+    return note_open(FaultySystem::open_for_writing(path), path, Call::kOpenOutput);
+  }
+  int create_file(const std::string& path) override {
+    int fd = note_open(FaultySystem::create_file(path), path, Call::kCreate);
+    if (fd >= 0) replaced.insert(path);
+    return fd;
+  }
+  long read(int fd, void* buffer, std::size_t count) override {
+    std::size_t before = log.size();
+    long n = FaultySystem::read(fd, buffer, count);
+    note(before, Call::kRead, path_of(fd));
+    return n;
+  }
+  long write(int fd, const void* buffer, std::size_t count) override {
+    std::size_t before = log.size();
+    long n = FaultySystem::write(fd, buffer, count);
+    note(before, Call::kWrite, path_of(fd));
+    if (n > 0 && log.size() > before) {
+      accepted[path_of(fd)].append(static_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    return n;
+  }
+  int truncate(int fd) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::truncate(fd);
+    note(before, Call::kTruncate, path_of(fd));
+    if (result == 0) replaced.insert(path_of(fd));
+    return result;
+  }
+  int close(int fd) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::close(fd);
+    note(before, Call::kClose, path_of(fd));
+    open_files_.erase(fd);
+    return result;
+  }
+  int kind_of(int fd, os::FileKind& kind) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::kind_of(fd, kind);
+    note(before, std::nullopt, path_of(fd));  // input or output: settled later
+    return result;
+  }
+  int kind_of_path(const std::string& path, os::FileKind& kind) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::kind_of_path(path, kind);
+    note(before, std::nullopt, path);
+    return result;
+  }
+  int list_directory(const std::string& path, std::vector<std::string>& names) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::list_directory(path, names);
+    note(before, std::nullopt, path);
+    return result;
+  }
+  int working_directory(std::string& path) override {
+    std::size_t before = log.size();
+    int result = FaultySystem::working_directory(path);
+    note(before, Call::kWorkingDirectory, "");
+    return result;
+  }
+  os::LocalDate local_date() override { return {2026, 2, 14}; }
+
+  // Gives every lookup the mode of the open that it serves (the next one),
+  // and every question about an opened file the mode of the open before.
+  void settle_modes() {
+    std::optional<bool> output;
+    for (std::size_t i = records.size(); i-- > 0;) {
+      Record& record = records[i];
+      if (record.call == Call::kOpenInput) output = false;
+      if (record.call == Call::kOpenOutput || record.call == Call::kCreate) output = true;
+      if (!record.call && record.kind != "kind_of") {
+        ASSERT_TRUE(output.has_value()) << "a lookup serves no open: call " << i + 1;
+        record.call = *output ? Call::kLookupOutput : Call::kLookupInput;
+      }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Record& record = records[i];
+      if (record.call == Call::kOpenInput) output = false;
+      if (record.call == Call::kOpenOutput || record.call == Call::kCreate) output = true;
+      if (!record.call) record.call = *output ? Call::kKindOfOutput : Call::kKindOfInput;
+    }
+  }
+
+ private:
+  int note_open(int fd, const std::string& path, Call call) {
+    records.push_back({log.back(), call, path});
+    if (fd >= 0) open_files_[fd] = path;
+    return fd;
+  }
+  void note(std::size_t log_before, std::optional<Call> call, const std::string& path) {
+    if (log.size() > log_before) records.push_back({log.back(), call, path});
+  }
+  std::string path_of(int fd) const {
+    auto found = open_files_.find(fd);
+    return found == open_files_.end() ? "" : found->second;
+  }
+  std::map<int, std::string> open_files_;
+};
+
+using Files = std::map<std::string, std::string>;  // name in the directory -> bytes
+
+Files files_in(const std::string& directory) {
+  Files files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), directory).string()] = read_file(entry.path().string());
+    }
+  }
+  return files;
+}
+
+struct Program {
+  const char* name;
+  const ProgramInfo& info;
+  void (*main_routine)();
+  std::string command_tail;
+  Files setup;  // the directory's files before the run
+};
+
+struct Run {
+  int status = 0;
+  std::string output;
+  Files files;
+  SweepSystem system;
+};
+
+// Runs `program` in-process in a fresh directory holding its setup files,
+// with `prepare` arming the fault.
+void run_once(const Program& program, Run& run, const std::function<void(SweepSystem&)>& prepare) {
+  TempDir dir;
+  for (const auto& [name, bytes] : program.setup) {
+    fs::create_directories(fs::path(dir.file(name)).parent_path());
+    write_file(dir.file(name), bytes);
+  }
+  ScopedWorkingDirectory in_dir(dir.path());
+  run.system.pretend_terminals(false, false);
+  prepare(run.system);
+  set_command_tail(program.command_tail);
+  {
+    ScopedSystem scoped(run.system);
+    CapturedStdout captured;
+    run.status = run_program(program.info, program.main_routine);
+    run.output = captured.take();
+  }
+  run.files = files_in(dir.path());
+  // Host paths in the records become names relative to the directory.
+  std::string prefix = fs::canonical(dir.path()).string() + "/";
+  for (auto& record : run.system.records) {
+    if (record.path.rfind(prefix, 0) == 0) record.path.erase(0, prefix.size());
+  }
+  std::map<std::string, std::string> accepted;
+  for (auto& [path, bytes] : run.system.accepted) {
+    accepted[path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path] = bytes;
+  }
+  run.system.accepted = accepted;
+  std::set<std::string> replaced;
+  for (const std::string& path : run.system.replaced) {
+    replaced.insert(path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path);
+  }
+  run.system.replaced = replaced;
+}
+
+// The index (from 1) of the last counted call on each file in the normal
+// run: a fault after it finds the file finished.
+std::map<std::string, int> last_calls(const SweepSystem& system) {
+  std::map<std::string, int> last;
+  for (std::size_t i = 0; i < system.records.size(); ++i) {
+    if (!system.records[i].path.empty()) last[system.records[i].path] = static_cast<int>(i) + 1;
+  }
+  return last;
+}
+
+std::string describe(int call, const SweepSystem::Record& record, int error) {
+  std::string text = "call " + std::to_string(call) + " (" + record.kind + ", " +
+                     call_name(*record.call) + ", " + record.path + ") failing with ";
+  return text + (error == kShortWrite ? "a short write" : std::strerror(error));
+}
+
+struct SweepCount {
+  int runs = 0;
+  int calls = 0;
+};
+
+// The whole sweep for one program; gives the number of faulted runs.
+SweepCount sweep(const Program& program) {
+  Run normal;
+  run_once(program, normal, [](SweepSystem&) {});
+  EXPECT_EQ(normal.status, 0) << normal.output;
+  EXPECT_EQ(normal.output, "");
+  normal.system.settle_modes();
+  EXPECT_EQ(normal.system.records.size(), static_cast<std::size_t>(normal.system.calls()))
+      << "every counted call is recorded";
+  std::map<std::string, int> last = last_calls(normal.system);
+  const std::regex report_form(std::string("\r\n(.*) in module ") + std::string(program.info.module_name) +
+                               " at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+  SweepCount count;
+  count.calls = normal.system.calls();
+  std::vector<int> errors(std::begin(kErrnos), std::end(kErrnos));
+  errors.push_back(kShortWrite);
+  for (int call = 1; call <= normal.system.calls(); ++call) {
+    const SweepSystem::Record& record = normal.system.records[call - 1];
+    for (int error : errors) {
+      const char* expected = expected_failure(*record.call, error);
+      if (expected == nullptr) continue;
+      if (error == kShortWrite && record.kind != "write") continue;
+      SCOPED_TRACE(describe(call, record, error));
+      ++count.runs;
+      Run faulted;
+      run_once(program, faulted, [&](SweepSystem& system) {
+        system.fail_call(call, error == kShortWrite ? 0 : error, error == kShortWrite);
+      });
+      EXPECT_EQ(faulted.status, 1);
+      std::smatch match;
+      if (std::regex_match(faulted.output, match, report_form)) {
+        EXPECT_EQ(match[1].str(), expected);
+      } else {
+        ADD_FAILURE() << "not one failure report: " << faulted.output;
+      }
+      // Input files are never changed; files finished before the fault are
+      // the normal run's; a file the run replaced holds exactly what the
+      // system accepted, which begins the normal run's bytes; any other
+      // file is as it was before the run.
+      std::set<std::string> names;
+      for (const auto& [name, bytes] : faulted.files) names.insert(name);
+      for (const auto& [name, bytes] : normal.files) names.insert(name);
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto now = faulted.files.find(name);
+        auto before = program.setup.find(name);
+        auto finished = normal.files.find(name);
+        if (last.count(name) && last[name] < call) {
+          EXPECT_TRUE(now != faulted.files.end() && now->second == finished->second)
+              << "a finished file changed";
+        } else if (faulted.system.replaced.count(name)) {
+          if (now == faulted.files.end() || finished == normal.files.end()) {
+            ADD_FAILURE() << "a replaced file is missing, or the normal run has none";
+            continue;
+          }
+          EXPECT_EQ(now->second, faulted.system.accepted[name]);
+          EXPECT_EQ(finished->second.rfind(now->second, 0), 0u) << "bytes the normal run never wrote";
+        } else if (before != program.setup.end()) {
+          EXPECT_TRUE(now != faulted.files.end() && now->second == before->second)
+              << "an untouched file changed";
+        } else {
+          EXPECT_EQ(now, faulted.files.end()) << "a file appeared without being created";
+        }
+      }
+      if (::testing::Test::HasFailure()) return count;  // one broken run tells enough
+    }
+  }
+  return count;
+}
+
+TEST(FaultSweep, Feltwipe) {
+  // The player file exists and is replaced; the high-score file is created.
+  Program program{"feltwipe", kFeltwipeProgram, feltwipe_main_routine, "",
+                  {{"PLAYERIN.DAT", std::string(700, 'x')}}};
+  SweepCount count = sweep(program);
+  std::printf("feltwipe: %d calls, %d faulted runs\n", count.calls, count.runs);
+}
+
+std::string representative_player_file() {
+  std::string bytes = " 1 \r\n01-02-2026\r\n 24 \r\n";
+  for (int i = 1; i <= 24; ++i) {
+    bytes += "\"id" + std::to_string(i) + "\",\"Player number " + std::to_string(i) +
+             "\",\"01-02-2026\"," + std::to_string((i * 37) % 50 * 100 - 700) + "\r\n";
+  }
+  return bytes;
+}
+
+TEST(FaultSweep, Feltrank) {
+  // The configuration lies in a subdirectory; the plain bulletin exists and
+  // is replaced, the colour bulletin is created in another subdirectory.
+  Program program{"feltrank",
+                  kFeltrankProgram,
+                  feltrank_main_routine,
+                  "conf\\felt.cfg",
+                  {{"conf/FELT.CFG", "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\n"
+                                     "out\\bull.ans\r\nbull.asc\r\n2\r\n"},
+                   {"PLAYERIN.DAT", representative_player_file()},
+                   {"BULL.ASC", std::string(2000, 'o')},
+                   {"out/README", "x"}}};
+  SweepCount count = sweep(program);
+  std::printf("feltrank: %d calls, %d faulted runs\n", count.calls, count.runs);
+}
+
+}  // namespace
+}  // namespace felt::testing
