@@ -141,7 +141,11 @@ void begin_read(int channel_number, CallSite site) {
 
 Text read_text_field() {
   Text raw = collect_field(statement_channel(), FieldKind::kText);
-  return take_text_value(std::string_view(raw.data(), raw.size())).value;
+  // The value is cut out of the raw text in place: no second copy.
+  TextValueSpan span = find_text_value(std::string_view(raw.data(), raw.size()));
+  raw.erase(span.end);
+  raw.erase(0, span.begin);
+  return raw;
 }
 
 float read_number_field() {
