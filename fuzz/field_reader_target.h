@@ -5,7 +5,6 @@
 // programs read theirs, until a read fails.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -39,7 +38,7 @@ inline int read_until_failure(std::uint8_t kinds, int per_statement, std::size_t
         check(reads <= file_size, "a field read took no byte and did not fail");
         if (reads > file_size) return 0;
         if ((kinds >> (reads % 8)) & 1) {
-          check(std::isfinite(read_number_field()), "a number field gave no finite value");
+          read_number_field();  // what the scanner makes of it is its own target's
         } else {
           check_text_field(read_text_field(), file_size);
         }
