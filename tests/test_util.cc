@@ -1,6 +1,7 @@
 #include "tests/test_util.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,54 @@ RunResult run_program_in(const std::string& directory, const std::string& progra
     output.append(buffer, static_cast<std::size_t>(n));
   }
   if (in_open) ::close(in_pipe[1]);
+  ::close(out_pipe[0]);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return {output, status};
+}
+
+namespace {
+
+void set_limit(int resource, std::size_t value) {
+  if (value == 0) return;
+  struct rlimit limit {};
+  limit.rlim_cur = value;
+  limit.rlim_max = value;
+  if (::setrlimit(resource, &limit) != 0) ::_exit(125);
+}
+
+}  // namespace
+
+RunResult run_program_limited(const std::string& directory, const std::string& program,
+                              const std::vector<std::string>& args, const ChildLimits& limits) {
+  int out_pipe[2];
+  if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::close(in);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    set_limit(RLIMIT_AS, limits.address_space_bytes);
+    set_limit(RLIMIT_FSIZE, limits.file_size_bytes);
+    set_limit(RLIMIT_CPU, static_cast<std::size_t>(limits.cpu_seconds));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out_pipe[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
   ::close(out_pipe[0]);
   int raw = 0;
   ::waitpid(child, &raw, 0);

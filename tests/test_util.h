@@ -50,6 +50,17 @@ struct RunResult {
 RunResult run_program_in(const std::string& directory, const std::string& program,
                          const std::vector<std::string>& args, const std::string& input = "");
 
+// Limits set in the child before the program starts; 0 leaves one as it is.
+struct ChildLimits {
+  std::size_t address_space_bytes = 0;  // RLIMIT_AS: the most memory it may map
+  std::size_t file_size_bytes = 0;      // RLIMIT_FSIZE: the largest file it may write
+  int cpu_seconds = 0;                  // RLIMIT_CPU: killed by SIGXCPU beyond it
+};
+
+// As run_program_in with empty standard input, under `limits`.
+RunResult run_program_limited(const std::string& directory, const std::string& program,
+                              const std::vector<std::string>& args, const ChildLimits& limits);
+
 // An operating-system layer that passes every call to the real one but
 // counts them, and can make the Nth call (counted from 1) fail with an
 // errno, or, for a write, take fewer bytes than offered.
