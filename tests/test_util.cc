@@ -112,6 +112,14 @@ void FaultySystem::fail_call(int n, int error, bool short_write) {
   short_write_ = short_write;
 }
 
+void FaultySystem::fail_nth_of(const std::string& kind, int n, int error, bool short_write) {
+  nth_kind_ = kind;
+  nth_ = n;
+  nth_seen_ = 0;
+  nth_error_ = error;
+  nth_short_ = short_write;
+}
+
 void FaultySystem::fail_every(const std::string& kind, int error) {
   fail_kind_ = kind;
   fail_kind_error_ = error;
@@ -128,6 +136,11 @@ int FaultySystem::check(const std::string& kind) {
   ++calls_;
   short_now_ = false;
   if (kind == fail_kind_) return fail_kind_error_;
+  if (kind == nth_kind_ && ++nth_seen_ == nth_) {
+    if (!nth_short_) return nth_error_;
+    short_now_ = true;
+    return 0;
+  }
   if (calls_ != fail_at_) return 0;
   if (short_write_) {
     short_now_ = true;

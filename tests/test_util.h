@@ -59,6 +59,9 @@ class FaultySystem : public os::System {
   // Fail call number `n` with `error`; with `short_write` a write at that
   // call takes half of what it is offered (at least one byte less).
   void fail_call(int n, int error, bool short_write = false);
+  // Fail the `n`th call (from 1) of the named kind with `error`, or with a
+  // short write.
+  void fail_nth_of(const std::string& kind, int n, int error, bool short_write = false);
   // Fail every call of the named kind ("open", "create", "read", "write",
   // "truncate", "close", ...) from now on with `error`.
   void fail_every(const std::string& kind, int error);
@@ -90,6 +93,11 @@ class FaultySystem : public os::System {
   int error_ = 0;
   bool short_write_ = false;
   bool short_now_ = false;
+  std::string nth_kind_;
+  int nth_ = 0;
+  int nth_seen_ = 0;
+  int nth_error_ = 0;
+  bool nth_short_ = false;
   std::string fail_kind_;
   int fail_kind_error_ = 0;
   bool pretend_ = false;

@@ -1,0 +1,69 @@
+#include "common/arrays.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/failures.h"
+
+namespace felt {
+namespace {
+
+int failure_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+TEST(Arrays, UpperBoundZeroHoldsOneEmptyElement) {
+  TextArray names;
+  NumberArray scores;
+  create_array(names, 0);
+  create_array(scores, 0);
+  ASSERT_EQ(names.size(), 1u);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_TRUE(names[0].empty());
+  EXPECT_EQ(scores[0], 0.0f);
+}
+
+TEST(Arrays, BoundsAndRoom) {
+  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, -1); }), kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16383); }), kOutOfMemory);
+  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16383); }), 0);
+  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 1); create_array(a, 1); }),
+            kDuplicateDefinition);
+}
+
+// Three text arrays of the bulletin maker fit for 5,119 players, not 5,120.
+TEST(Arrays, DataAreaTakesThreeTextArraysOf5120ElementsButNotOf5121) {
+  EXPECT_EQ(failure_of([] {
+              TextArray a, b, c;
+              for (TextArray* array : {&a, &b, &c}) create_array(*array, 5119);
+            }),
+            0);
+  EXPECT_EQ(failure_of([] {
+              TextArray a, b, c;
+              for (TextArray* array : {&a, &b, &c}) create_array(*array, 5120);
+            }),
+            kOutOfMemory);
+  EXPECT_EQ(data_area_used(), kDataAreaReserve);  // all given back
+}
+
+TEST(Arrays, SwapsExchangeWholeValues) {
+  Text a = make_text("a long name"), b = make_text("b");
+  swap_texts(a, b);
+  EXPECT_EQ(std::string_view(a), "b");
+  EXPECT_EQ(std::string_view(b), "a long name");
+  float x = 1.5f, y = -2.0f;
+  swap_numbers(x, y);
+  EXPECT_EQ(x, -2.0f);
+  EXPECT_EQ(y, 1.5f);
+}
+
+}  // namespace
+}  // namespace felt

@@ -1,0 +1,133 @@
+#include "common/field_reader.h"
+
+#include <cassert>
+#include <string_view>
+
+#include "common/channels.h"
+#include "common/failures.h"
+#include "common/number_scan.h"
+#include "common/text_value.h"
+
+namespace felt {
+namespace {
+
+enum class FieldKind { kText, kNumber };
+
+constexpr int kEndOfData = -1;
+
+// The statement's channel; nullptr between statements.
+Channel* g_channel = nullptr;
+
+Channel& statement_channel() {
+  assert(g_channel != nullptr && "a field read outside a read statement");
+  return *g_channel;
+}
+
+// After a carriage return that ended a field: a line feed right behind it
+// belongs to the same line end; anything else starts the next field.
+void pass_line_end(Channel& channel) {
+  int c = channel_take_byte(channel);
+  if (c != '\n' && c != kEndOfData) channel_push_back(channel);
+}
+
+// After a blank that ended a number field or the closing double quote of a
+// quoted field: the blanks and at most one comma or line end that separate
+// it from the next field belong to this one. Anything else, even a line
+// feed, is the first character of the next field: `"abc"def,` -> abc, def.
+void pass_after_terminator(Channel& channel) {
+  int c = channel_take_byte(channel);
+  while (c == ' ') c = channel_take_byte(channel);
+  if (c == '\r') {
+    pass_line_end(channel);
+  } else if (c != ',' && c != kEndOfData) {
+    channel_push_back(channel);
+  }
+}
+
+// Collects the raw text of one field, leaving the channel behind it.
+Text collect_field(Channel& channel, FieldKind kind) {
+  // Only blanks are passed over before a field; a tab already belongs to it.
+  int c = channel_take_byte(channel);
+  while (c == ' ') c = channel_take_byte(channel);
+  if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
+
+  Text raw;
+  // Only a text field can be quoted; in a number field a double quote is
+  // an ordinary character, so `"7"` reads as 0. The opening double quote
+  // stays in the raw text so that the text value rule sees it.
+  if (kind == FieldKind::kText && c == '"') {
+    raw.push_back('"');
+    for (c = channel_take_byte(channel); c != kEndOfData; c = channel_take_byte(channel)) {
+      if (c == '"') {
+        pass_after_terminator(channel);
+        return raw;
+      }
+      // Line ends and commas stand inside double quotes; NUL never does.
+      if (c != 0) raw.push_back(static_cast<char>(c));
+    }
+    return raw;  // end of data in the middle of a field is no failure
+  }
+
+  while (c != kEndOfData) {
+    switch (c) {
+      case 0:
+        break;
+      case '\r':
+        pass_line_end(channel);
+        return raw;
+      case '\n':
+        // A line feed alone is no line end: a text field runs on across it
+        // (`ab\ncd\n` -> abcd), a number field keeps it for the scanner,
+        // which passes over it. One carriage return right after a run of
+        // line feeds goes with them and does not end the field.
+        do {
+          if (kind == FieldKind::kNumber) raw.push_back('\n');
+          c = channel_take_byte(channel);
+        } while (c == '\n');
+        if (c == '\r') c = channel_take_byte(channel);
+        continue;  // `c` is the next character of the field
+      case ',':
+        // A comma ends the field and is passed over, and nothing after it:
+        // a comma at the very end of the data leaves nothing to read.
+        return raw;
+      case ' ':
+        if (kind == FieldKind::kNumber) {
+          pass_after_terminator(channel);
+          return raw;
+        }
+        raw.push_back(' ');
+        break;
+      default:
+        raw.push_back(static_cast<char>(c));  // tabs and double quotes too
+        break;
+    }
+    c = channel_take_byte(channel);
+  }
+  return raw;
+}
+
+}  // namespace
+
+void begin_read(int channel_number, CallSite site) {
+  note_call_site(site);
+  Channel* channel = find_channel(channel_number);
+  if (channel == nullptr) raise_failure(kBadFileNameOrNumber);
+  if (channel->mode != ChannelMode::kInput) raise_failure(kInputPastEndOfFile);
+  g_channel = channel;
+}
+
+Text read_text_field() {
+  Text raw = collect_field(statement_channel(), FieldKind::kText);
+  return take_text_value(std::string_view(raw.data(), raw.size())).value;
+}
+
+float read_number_field() {
+  Text raw = collect_field(statement_channel(), FieldKind::kNumber);
+  // The field is consumed up to its terminator already; whatever follows
+  // the number in it is dropped unseen: 12-10-2024 -> 12.
+  return scan_single(std::string_view(raw.data(), raw.size())).value;
+}
+
+void end_read() { g_channel = nullptr; }
+
+}  // namespace felt

@@ -1,0 +1,21 @@
+// What the bulletin maker takes from the configuration file.
+#pragma once
+
+#include <string_view>
+
+#include "common/text_store.h"
+
+namespace felt {
+
+struct BulletinPaths {
+  Text colour;  // field 5
+  Text plain;   // field 6
+};
+
+// Opens the configuration file at `path` and reads its first six fields;
+// the first four are dropped. Raises the open failures ("Bad file name or
+// number" for an empty path, "File not found", ...) and "Input past end of
+// file" when it holds fewer than six fields.
+BulletinPaths read_configuration(std::string_view path);
+
+}  // namespace felt

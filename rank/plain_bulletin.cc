@@ -1,0 +1,43 @@
+#include "rank/plain_bulletin.h"
+
+#include "common/channels.h"
+#include "common/int16_conversion.h"
+#include "common/text_output.h"
+
+namespace felt {
+
+namespace {
+constexpr int kChannel = 3;
+
+// Two empty items with comma separators: the line starts at column 28.
+void skip_two_zones() {
+  put_item("", Separator::kComma);
+  put_item("", Separator::kComma);
+}
+
+void write_empty_line() {
+  select_channel(kChannel);
+  put_item("", Separator::kEnd);
+}
+
+}  // namespace
+
+void write_plain_bulletin(std::string_view path, std::string_view title, Standings& standings,
+                          float shown) {
+  open_channel(path, kChannel, kDefaultRecordLength, ChannelMode::kOutput);
+  write_empty_line();
+  select_channel(kChannel);
+  skip_two_zones();
+  put_item(title, Separator::kEnd);
+  write_empty_line();
+  for (float rank = 1; rank <= shown; rank += 1) {
+    int index = to_int16(rank);
+    select_channel(kChannel);
+    skip_two_zones();
+    put_item(standings.name[index], Separator::kComma);
+    put_item(standings.score[index], Separator::kEnd);
+  }
+  close_channels({kChannel});
+}
+
+}  // namespace felt

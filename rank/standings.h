@@ -1,0 +1,26 @@
+// The standings of the bulletin maker: every player record of the player
+// file, held in four parallel arrays indexed from 1 (element 0 is unused).
+#pragma once
+
+#include "common/arrays.h"
+
+namespace felt {
+
+struct Standings {
+  TextArray ident;
+  TextArray name;
+  TextArray date;
+  NumberArray score;
+  float count = 0;  // the record count N of the header
+  int loaded = 0;   // the records read: the largest whole number not above N
+};
+
+// Reads `playerin.dat` from the working directory: the header (a text, a
+// text, the record count N), then N records of ident, name, date and score.
+// Raises "File not found", "Input past end of file" when records run out,
+// "Overflow" for a count that rounds above 32767, "Subscript out of range"
+// for one below 0 or above 16383, "Out of memory" when the arrays do not
+// fit, and the scanner's failures for a score ("Type mismatch", "Overflow").
+void load_standings(Standings& standings);
+
+}  // namespace felt
