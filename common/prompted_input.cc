@@ -111,6 +111,9 @@ std::string edit_typed_line() {
 
 Text prompted_input(std::string_view prompt, CallSite site) {
   note_call_site(site);
+  // Raw mode before the prompt shows: switching it discards what was typed
+  // in the old mode, so once the question is on the screen no key is lost.
+  keyboard_start();
   for (;;) {
     console_write_text(prompt);
     console_write_text("? ");
