@@ -152,12 +152,19 @@ int open_host_file(const HostFile& file, ChannelMode mode) {
   if (mode == ChannelMode::kInput) {
     fd = system.open_for_reading(file.path);
     if (fd == -ENOENT) raise_failure(kFileNotFound);
-  } else if (file.status == HostFile::Status::kFound) {
-    fd = system.open_for_writing(file.path);
-  } else {
-    fd = system.create_file(file.path);
-    if (fd == -ENOSPC || fd == -EDQUOT) raise_failure(kTooManyFiles);
+    if (fd < 0) raise_failure(open_failure(-fd, mode));
+    return fd;
   }
+  if (file.status == HostFile::Status::kFound) {
+    fd = system.open_for_writing(file.path);
+    // A file that vanished since the lookup is created like a missing one.
+    if (fd != -ENOENT) {
+      if (fd < 0) raise_failure(open_failure(-fd, mode));
+      return fd;
+    }
+  }
+  fd = system.create_file(file.path);
+  if (fd == -ENOSPC || fd == -EDQUOT) raise_failure(kTooManyFiles);
   if (fd < 0) raise_failure(open_failure(-fd, mode));
   return fd;
 }
@@ -175,13 +182,21 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
     normalised = normalise_path(path);
     if (normalised.has_wildcard) raise_failure(kBadFileName);
   } else {
-    normalised.full = std::string(path.substr(0, 5));
+    // "scrn:" and "SCRN:" are the same device, whatever follows the colon.
+    for (char c : path.substr(0, 5)) {
+      normalised.full += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
   }
   // -1 asks for something that no program of the system uses.
   if (number < 1 || number > kMaxChannel) raise_failure(kBadFileNameOrNumber);
   if (g_channels[number]) raise_failure(kFileAlreadyOpen);
   if (record_length <= 0 && record_length != kDefaultRecordLength) {
     raise_failure(kIllegalFunctionCall);
+  }
+  // The keyboard only gives bytes and the screen only takes them.
+  if ((system_device == SystemDevice::kKeyboard && mode != ChannelMode::kInput) ||
+      (system_device == SystemDevice::kScreen && mode != ChannelMode::kOutput)) {
+    raise_failure(kBadFileMode);
   }
   if (mode == ChannelMode::kOutput) {
     for (const auto& other : g_channels) {

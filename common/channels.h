@@ -45,6 +45,10 @@ struct Channel {
 // found", "Too many files", "Permission denied", "Path/File access error",
 // "Device I/O error" or "Device unavailable". An existing file opened for
 // output is emptied only when its first bytes are written out or at close.
+// SCRN: and CONS: (output only) are standard output, KYBD: (input only)
+// standard input, each with a one-byte buffer; the wrong mode gives "Bad
+// file mode". COM1:, COM2:, LPT1: to LPT3: and PIPE: give "Device
+// unavailable". Channel number -1 gives "Bad file name or number".
 void open_channel(std::string_view path, int number, int record_length, ChannelMode mode,
                   CallSite site = CallSite::current());
 

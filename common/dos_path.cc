@@ -1,36 +1,304 @@
-// Placeholder until the path rules land: upper-cases the path and finds it
-// relative to the working directory as given.
 #include "common/dos_path.h"
+
+#include <cerrno>
 
 #include "common/failures.h"
 #include "common/os.h"
 
 namespace felt {
+namespace {
 
-NormalisedPath normalise_path(std::string_view path) {
-  NormalisedPath result;
-  os::current_system().working_directory(result.host_base);
-  std::string component;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!component.empty()) result.components.push_back(component);
-      component.clear();
-    } else {
-      component.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+constexpr char kDrive = 'C';
+constexpr std::size_t kMaxNameLength = 8;
+constexpr std::size_t kMaxExtensionLength = 3;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char to_capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_forbidden(char c) {
+  if (static_cast<unsigned char>(c) < 32) return true;
+  switch (c) {
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One component as its characters arrive: capitals, at most eight
+// characters before the dot, a dot put in before a ninth one
+// (abcdefghij -> ABCDEFGH.IJ), at most three after it (file.text ->
+// FILE.TEX). "." and ".." are collected as they are, for the caller to apply.
+class ComponentBuilder {
+ public:
+  // Adds a character of a given path; false when the rules refuse it.
+  bool add(char c, bool& wildcard) {
+    if (is_forbidden(c)) return false;
+    if (c == '*' || c == '?') wildcard = true;
+    c = to_capital(c);
+    if (text_.empty() && c == '.') {
+      leading_dot_ = true;
+      text_ = ".";
+      return true;
+    }
+    if (leading_dot_) {
+      // Only "." and ".." may begin with a dot.
+      if (c != '.' || text_ != ".") return false;
+      text_ = "..";
+      return true;
+    }
+    if (c == '.') {
+      if (has_dot_) return false;
+      has_dot_ = true;
+      text_ += c;
+      return true;
+    }
+    add_name_character(c);
+    return true;
+  }
+
+  // Adds a character of a working-directory name: capitals and
+  // eight-and-three, but nothing refused; a second dot cuts the rest.
+  void add_leniently(char c) {
+    if (cut_) return;
+    c = to_capital(c);
+    if (c == '.') {
+      if (has_dot_) {
+        cut_ = true;
+      } else {
+        has_dot_ = true;
+        text_ += c;
+      }
+      return;
+    }
+    add_name_character(c);
+  }
+
+  const std::string& text() const { return text_; }
+  bool is_dot() const { return text_ == "."; }
+  bool is_dot_dot() const { return text_ == ".."; }
+  void clear() { *this = ComponentBuilder{}; }
+
+ private:
+  void add_name_character(char c) {
+    if (!has_dot_) {
+      if (name_length_ == kMaxNameLength) {
+        text_ += '.';
+        has_dot_ = true;
+      } else {
+        text_ += c;
+        ++name_length_;
+        return;
+      }
+    }
+    if (extension_length_ < kMaxExtensionLength) {
+      text_ += c;
+      ++extension_length_;
     }
   }
-  if (!component.empty()) result.components.push_back(component);
-  result.full = "C:";
-  for (const std::string& name : result.components) result.full += "\\" + name;
-  return result;
+
+  std::string text_;
+  std::size_t name_length_ = 0;
+  std::size_t extension_length_ = 0;
+  bool has_dot_ = false;
+  bool leading_dot_ = false;
+  bool cut_ = false;
+};
+
+struct PathEntry {
+  std::string dos_name;
+  std::string host_name;  // only for the working directory's own components
+  bool from_working_directory = false;
+};
+
+// The entries and the full form's length as the path is worked through. The
+// length counts the separator before the component being built, as the
+// full form holds it once the separator has been read.
+class PathBuilder {
+ public:
+  void push(PathEntry entry) {
+    prefix_length_ += entry.dos_name.size() + 1;
+    entries_.push_back(std::move(entry));
+  }
+
+  // Applies a finished component: "." is dropped, ".." drops the entry
+  // before it.
+  void finish(const ComponentBuilder& component) {
+    if (component.is_dot()) return;
+    if (component.is_dot_dot()) {
+      if (entries_.empty()) raise_failure(kBadFileName);
+      prefix_length_ -= entries_.back().dos_name.size() + 1;
+      entries_.pop_back();
+      return;
+    }
+    push({component.text(), "", false});
+  }
+
+  void check_length(const ComponentBuilder& component) const {
+    // "C:", the entries with their separators, the separator before the
+    // component being built, and what it holds so far.
+    if (2 + prefix_length_ + 1 + component.text().size() > kMaxFullPathLength) {
+      raise_failure(kBadFileName);
+    }
+  }
+
+  NormalisedPath result(bool has_wildcard) const {
+    NormalisedPath path;
+    path.has_wildcard = has_wildcard;
+    path.full = std::string(1, kDrive) + ":";
+    for (const PathEntry& entry : entries_) path.full += "\\" + entry.dos_name;
+    if (entries_.empty()) path.full += "\\";
+    path.host_base = "/";
+    for (const PathEntry& entry : entries_) {
+      if (entry.from_working_directory) {
+        if (path.host_base.size() > 1) path.host_base += "/";
+        path.host_base += entry.host_name;
+      } else {
+        path.components.push_back(entry.dos_name);
+      }
+    }
+    return path;
+  }
+
+ private:
+  std::vector<PathEntry> entries_;
+  std::size_t prefix_length_ = 0;
+};
+
+void add_working_directory(PathBuilder& builder) {
+  std::string host;
+  // No current directory means no drive C: to speak of.
+  if (os::current_system().working_directory(host) < 0) raise_failure(kDeviceUnavailable);
+  std::size_t start = 0;
+  while (start < host.size()) {
+    std::size_t end = host.find('/', start);
+    if (end == std::string::npos) end = host.size();
+    if (end > start) {
+      std::string name = host.substr(start, end - start);
+      ComponentBuilder component;
+      for (char c : name) component.add_leniently(c);
+      builder.push({component.text(), name, true});
+    }
+    start = end + 1;
+  }
+}
+
+// ABC. and ABC name the same file; the dot-less form is what gets created.
+std::string_view without_trailing_dot(std::string_view name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  return name;
+}
+
+std::string join_host(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool is_path_not_found(int error) { return error == ENOENT || error == ENOTDIR; }
+
+HostFile path_not_found() { return {HostFile::Status::kMissingDirectory, "", 0}; }
+
+// The directory entry that a normalised component names: the one spelled
+// exactly as the program would create it, else the first in byte order.
+const std::string* match_entry(const std::vector<std::string>& names, std::string_view key) {
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (name == key) return &name;
+    std::optional<std::string> normalised = normalise_entry_name(name);
+    if (!normalised || without_trailing_dot(*normalised) != key) continue;
+    if (best == nullptr || name < *best) best = &name;
+  }
+  return best;
+}
+
+}  // namespace
+
+NormalisedPath normalise_path(std::string_view path) {
+  std::size_t i = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (to_capital(path[0]) != kDrive) raise_failure(kDeviceUnavailable);
+    i = 2;
+  }
+  PathBuilder builder;
+  if (i < path.size() && is_separator(path[i])) {
+    ++i;  // the root; the full form's first backslash
+  } else {
+    add_working_directory(builder);
+  }
+  ComponentBuilder component;
+  bool has_wildcard = false;
+  builder.check_length(component);
+  for (; i < path.size(); ++i) {
+    char c = path[i];
+    if (is_separator(c)) {
+      builder.finish(component);
+      component.clear();
+    } else if (!component.add(c, has_wildcard)) {
+      raise_failure(kBadFileName);
+    }
+    builder.check_length(component);
+  }
+  builder.finish(component);
+  return builder.result(has_wildcard);
+}
+
+std::optional<std::string> normalise_entry_name(std::string_view name) {
+  ComponentBuilder component;
+  bool wildcard = false;
+  for (char c : name) {
+    if (is_separator(c) || !component.add(c, wildcard)) return std::nullopt;
+  }
+  if (wildcard || component.text().empty() || component.text()[0] == '.') return std::nullopt;
+  return component.text();
 }
 
 HostFile locate_on_host(const NormalisedPath& path) {
-  std::string host = path.host_base;
-  for (const std::string& name : path.components) host += "/" + name;
-  os::FileKind kind;
-  int error = os::current_system().kind_of_path(host, kind);
-  return {error == 0 ? HostFile::Status::kFound : HostFile::Status::kMissing, host, 0};
+  os::System& system = os::current_system();
+  std::string directory = path.host_base;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    bool last = i + 1 == path.components.size();
+    std::string_view key = without_trailing_dot(path.components[i]);
+    if (key.empty()) {
+      // A path ending in a separator names the directory itself.
+      if (last) return {HostFile::Status::kFound, directory, 0};
+      return path_not_found();
+    }
+    int error = system.list_directory(directory, names);
+    if (error < 0) {
+      if (is_path_not_found(-error)) return path_not_found();
+      return {HostFile::Status::kError, directory, -error};
+    }
+    const std::string* entry = match_entry(names, key);
+    if (entry == nullptr) {
+      if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0};
+      return path_not_found();
+    }
+    std::string next = join_host(directory, *entry);
+    if (!last) {
+      os::FileKind kind;
+      error = system.kind_of_path(next, kind);
+      if (error < 0 && !is_path_not_found(-error)) {
+        return {HostFile::Status::kError, next, -error};
+      }
+      if (error < 0 || kind != os::FileKind::kDirectory) return path_not_found();
+    }
+    directory = std::move(next);
+  }
+  return {HostFile::Status::kFound, directory, 0};
 }
 
 }  // namespace felt

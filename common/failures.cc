@@ -1,6 +1,7 @@
 #include "common/failures.h"
 
 #include <array>
+#include <cassert>
 
 namespace felt {
 namespace {
@@ -60,7 +61,10 @@ constexpr std::array<FailureEntry, 44> kFailureTable{{
 
 }  // namespace
 
-void raise_failure(int number) { throw Failure{number}; }
+void raise_failure(int number) {
+  assert(number >= 1 && number <= 255);
+  throw Failure{number};
+}
 
 std::string_view failure_text(int number) {
   for (const FailureEntry& entry : kFailureTable) {

@@ -21,10 +21,8 @@ struct NormalEnd {};
 
 enum class Ending { kNormal, kFailure, kBreak };
 
-void write_report(const ProgramInfo& program, int number) {
-  std::string report =
-      failure_report(number, program.module_name, program.routine_block, noted_call_site_code());
-  // Unbuffered: one byte at a time, so a report is never lost half-way.
+// Unbuffered: one byte at a time, so a report is never lost half-way.
+void write_unbuffered(const std::string& report) {
   for (char c : report) {
     if (c == '\r') {
       console_line_end();
@@ -32,6 +30,11 @@ void write_report(const ProgramInfo& program, int number) {
       console_write_byte(static_cast<std::uint8_t>(c));
     }
   }
+}
+
+void write_report(const ProgramInfo& program, int number) {
+  write_unbuffered(
+      failure_report(number, program.module_name, program.routine_block, noted_call_site_code()));
 }
 
 // Closes every channel; a failure raised while closing is reported and the
@@ -80,6 +83,13 @@ std::string failure_report(int number, std::string_view module_name, std::uint16
   return report;
 }
 
+std::string start_up_failure_report(std::string_view text) {
+  std::string report = "\r\n";
+  report += text;
+  report += "\r\n";
+  return report;
+}
+
 void end_program(CallSite site) {
   note_call_site(site);
   throw NormalEnd{};
@@ -87,6 +97,8 @@ void end_program(CallSite site) {
 
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine) {
   os::System& system = os::current_system();
+  // A failure before the main routine's first noted call shows the start.
+  note_call_site(CallSite::current());
   reset_channels();
   console_start();
   os::clear_break_request();
@@ -97,6 +109,12 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
     os::ignore_interrupt_signals();
   }
   os::restore_terminal_on_fatal_signals();
+  if (!text_store_can_reserve()) {
+    // Nothing has run yet: no channel to close and no pause for a key.
+    write_unbuffered(start_up_failure_report(failure_text(kOutOfMemory)));
+    system.restore_terminal();
+    return kExitFailure;
+  }
   bool both_console = system.is_terminal(os::kStdin) && system.is_terminal(os::kStdout);
 
   Ending ending = Ending::kNormal;

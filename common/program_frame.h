@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/call_site.h"
@@ -22,7 +23,9 @@ struct ProgramInfo {
 };
 
 // Runs the start-up, `main_routine` and the ending sequence, and gives the
-// exit status. Never exits the process itself, so tests can run a whole
+// exit status: kExitNormal, kExitFailure after a failure report or a
+// start-up failure ("Out of memory" when the text store cannot be had), or
+// kExitBreak. Never exits the process itself, so tests can run a whole
 // program in-process.
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine);
 
@@ -37,5 +40,9 @@ struct BreakRequest {};
 // name, " at address ", the location, line end.
 std::string failure_report(int number, std::string_view module_name, std::uint16_t routine_block,
                            std::uint16_t call_site_code);
+
+// The short report of a failure found before the main routine runs: line
+// end, `text`, line end, with no location.
+std::string start_up_failure_report(std::string_view text);
 
 }  // namespace felt

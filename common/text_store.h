@@ -12,6 +12,10 @@ namespace felt {
 
 constexpr std::size_t kTextStoreBytes = 64u << 20;
 
+// True when the whole store, kTextStoreBytes, can be had from the system
+// now; the program checks this once at start.
+bool text_store_can_reserve();
+
 // Bytes of the text store in use now.
 std::size_t text_store_used();
 // Takes `bytes` from the store, or raises "Out of string space".

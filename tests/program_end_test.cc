@@ -1,6 +1,7 @@
 // The programs' failure report and exit status, through the real executables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/test_util.h"
@@ -27,6 +28,40 @@ TEST(ProgramEnd, FeltrankWithMissingFileReportsFileNotFound) {
   RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
   expect_report(run.output, "File not found");
   EXPECT_EQ(run.status, 1);
+}
+
+TEST(ProgramEnd, FeltrankReportsWhatThePathGives) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  struct Case {
+    std::string argument;
+    std::string text;
+  } cases[] = {
+      {"a+b.cfg", "Bad file name"},
+      {"x.y.z", "Bad file name"},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\x", "Bad file name"},
+      {"*.cfg", "Bad file name"},
+      {"d:felt.cfg", "Device unavailable"},
+      {"nodir\\felt.cfg", "Path not found"},
+      {"sub", "Path/File access error"},
+      {"COM1:", "Device unavailable"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {c.argument});
+    SCOPED_TRACE(c.argument);
+    expect_report(run.output, c.text);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(ProgramEnd, FeltrankFindsItsFileWhateverItsCapitals) {
+  for (const char* name : {"felt.cfg", "FELT.CFG", "Felt.Cfg"}) {
+    TempDir dir;
+    write_file(dir.file(name), "x\r\n");
+    RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
+    // Found and read: the one line is too short for the bulletin paths.
+    EXPECT_NE(run.output.find("Input past end of file"), std::string::npos) << name;
+  }
 }
 
 TEST(ProgramEnd, SameFailingCallGivesSameLocationOnEveryRun) {

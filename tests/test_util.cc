@@ -175,7 +175,9 @@ long FaultySystem::write(int fd, const void* buffer, std::size_t count) {
   int error = check("write");
   if (error != 0) return -error;
   if (short_now_ && count > 0) count = count / 2;
-  return System::write(fd, buffer, count);
+  long written = System::write(fd, buffer, count);
+  if (written >= 0) write_sizes.push_back(count);
+  return written;
 }
 
 int FaultySystem::truncate(int fd) {
@@ -253,6 +255,24 @@ std::string CapturedStdout::take() {
 
 CapturedStdout::~CapturedStdout() {
   if (!done_) take();
+}
+
+ScopedStdin::ScopedStdin(const std::string& bytes) {
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  // Small inputs only: the whole of it must fit in the pipe at once.
+  if (::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("pipe write failed");
+  }
+  ::close(ends[1]);
+  saved_ = ::dup(0);
+  ::dup2(ends[0], 0);
+  ::close(ends[0]);
+}
+
+ScopedStdin::~ScopedStdin() {
+  ::dup2(saved_, 0);
+  ::close(saved_);
 }
 
 }  // namespace felt::testing

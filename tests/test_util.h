@@ -68,6 +68,9 @@ class FaultySystem : public os::System {
   // Makes is_terminal answer as told for standard input and output.
   void pretend_terminals(bool in, bool out);
   std::vector<std::string> log;  // the kind of every call, in order
+  // The bytes offered by every write that reached the real system (not the
+  // console's), in order.
+  std::vector<std::size_t> write_sizes;
 
   int open_for_reading(const std::string& path) override;
   int open_for_writing(const std::string& path) override;
@@ -126,6 +129,18 @@ class CapturedStdout {
   int saved_ = -1;
   std::string path_;
   bool done_ = false;
+};
+
+// While alive, standard input (fd 0) is a pipe holding `bytes`, then its end.
+class ScopedStdin {
+ public:
+  explicit ScopedStdin(const std::string& bytes);
+  ~ScopedStdin();
+  ScopedStdin(const ScopedStdin&) = delete;
+  ScopedStdin& operator=(const ScopedStdin&) = delete;
+
+ private:
+  int saved_ = -1;
 };
 
 }  // namespace felt::testing
