@@ -16,25 +16,12 @@ namespace {
 constexpr int kChannel = 2;
 constexpr std::string_view kDefaultConfigPath = "felt.cfg";
 
-struct Question {
-  std::string_view prompt;
-  std::string_view default_answer;  // for an empty answer; "" for none
-};
-
-// The configuration file's seven lines, in file order.
-constexpr std::array<Question, 7> kLineQuestions = {{
-    {"Enter DROPFILE path and filename", ""},
-    {"BBS Name", ""},
-    {"Sysop First Name", ""},
-    {"Sysop Last Name", ""},
-    {"Path & Filename for Ansi Bulletin", "bull.ans"},
-    {"Path & Filename for Asci Bulletin", "bull.asc"},
-    {"Challenges/Day (2 or 3 rec.)", ""},
-}};
+constexpr std::size_t kConfigLines = 7;
 
 // Asks one question; an empty answer takes the default at once, before the
 // next question is asked.
-Text ask(std::string_view prompt, std::string_view default_answer, CallSite site) {
+Text ask(std::string_view prompt, std::string_view default_answer = "",
+         CallSite site = CallSite::current()) {
   Text answer = prompted_input(prompt, site);
   if (answer.empty() && !default_answer.empty()) answer = make_text(default_answer);
   return answer;
@@ -59,11 +46,17 @@ void write_line(const Text& answer) {
 }  // namespace
 
 void feltconf_main_routine() {
-  Text config_path = ask("Name of CFG. File", kDefaultConfigPath, CallSite::current());
-  std::array<Text, kLineQuestions.size()> lines;
-  for (std::size_t i = 0; i < kLineQuestions.size(); ++i) {
-    lines[i] = ask(kLineQuestions[i].prompt, kLineQuestions[i].default_answer, CallSite::current());
-  }
+  // Each question is a call of its own, so a failure report tells which
+  // question the input ended at.
+  Text config_path = ask("Name of CFG. File", kDefaultConfigPath);
+  std::array<Text, kConfigLines> lines;
+  lines[0] = ask("Enter DROPFILE path and filename");
+  lines[1] = ask("BBS Name");
+  lines[2] = ask("Sysop First Name");
+  lines[3] = ask("Sysop Last Name");
+  lines[4] = ask("Path & Filename for Ansi Bulletin", "bull.ans");
+  lines[5] = ask("Path & Filename for Asci Bulletin", "bull.asc");
+  lines[6] = ask("Challenges/Day (2 or 3 rec.)");
   // Nothing is opened before the last answer is in: a dialogue broken off
   // leaves an existing configuration untouched.
   open_channel(std::string_view(config_path.data(), config_path.size()), kChannel,

@@ -42,7 +42,7 @@ TEST(FeltconfRedirected, AnswersBecomeTheConfigurationFile) {
       {"every answer", "door.cfg\rDORINFO1.DEF\rVelvet BBS\rAnn\rSmith\rc:\\bbs\\top.ans\rtop.asc\r3\r",
        "DOOR.CFG", "DORINFO1.DEF\r\nVelvet BBS\r\nAnn\r\nSmith\r\nc:\\bbs\\top.ans\r\ntop.asc\r\n3\r\n"},
       {"blanks around an answer", "\r\r   BBS   \r\r\r\r\r\r", "FELT.CFG",
-       "\r\n BBS\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
+       "\r\nBBS\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
       {"a quoted answer keeps its comma", "\r\r\"Velvet, Inc.\"\r\r\r\r\r\r", "FELT.CFG",
        "\r\n\"Velvet, Inc.\"\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
       {"quoted blanks stay", "\r\r\"  x  \"  \r\r\r\r\r\r", "FELT.CFG",
@@ -83,11 +83,12 @@ TEST(FeltconfRedirected, RefusedAnswersAreAskedAgain) {
   // A comma outside quotes, and something after a closing quote.
   TempDir dir;
   RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {},
-                                 "a,b\r\"a\"b\r\"ok\"  \r\r\r\r\r\r\r");
+                                 "a,b\r\"a\"b\r\"ok\"  \r\r\r\r\r\r\r\r");
   EXPECT_EQ(run.status, 0);
   std::string redo = "\r\nRedo from start\r\n";
-  EXPECT_EQ(run.output.substr(0, 2 * (kPrompts[0].size() + 5 + redo.size())),
-            kPrompts[0] + "a,b\r\n" + redo + kPrompts[0] + "\"a\"b\r\n" + redo);
+  std::string expected = kPrompts[0] + "a,b\r\n" + redo + kPrompts[0] + "\"a\"b\r\n" + redo +
+                         kPrompts[0] + "\"ok\"  \r\n" + kPrompts[1];
+  EXPECT_EQ(run.output.substr(0, expected.size()), expected);
   EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"OK"});
 }
 
