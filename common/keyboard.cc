@@ -11,7 +11,7 @@ namespace {
 
 // How long the rest of a key sequence may take after its ESC: a terminal
 // sends a sequence at once, a person cannot type Esc and [ that fast.
-constexpr int kSequenceWaitMs = 50;
+constexpr int kSequenceWaitMs = 100;
 constexpr std::size_t kReadChunk = 64;
 
 struct KeyboardState {

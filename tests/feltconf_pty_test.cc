@@ -299,5 +299,31 @@ TEST_F(FeltconfPty, FailureAfterTheDialogueRestoresTheTerminal) {
   expect_modes_restored();
 }
 
+TEST_F(FeltconfPty, TerminalWithoutUtf8SendsTheBytesThemselves) {
+  start({.utf8 = false});
+  expect_prompt(kPrompt1);
+  answer("");
+  expect_prompt(kPrompt2);
+  answer("caf\x82");
+  for (int i = 0; i < 6; ++i) answer("");
+  EXPECT_EQ(pty_->wait_exit(), 0) << pty_->screen();
+  std::string file = read_file(dir_.file("FELT.CFG"));
+  EXPECT_EQ(file.substr(0, file.find('\r')), "caf\x82");
+  EXPECT_NE(pty_->output().find("caf\x82"), std::string::npos);
+  expect_modes_restored();
+}
+
+TEST_F(FeltconfPty, TerminationSignalRestoresTheTerminal) {
+  start();
+  expect_prompt(kPrompt1);
+  pty_->type("\x14");  // the key line sets a scroll region, which must go too
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->row(23).starts_with("1"); })) << pty_->screen();
+  pty_->signal(SIGTERM);
+  EXPECT_EQ(pty_->wait_exit(), 128 + SIGTERM);
+  EXPECT_EQ(pty_->row(23), "") << pty_->screen();
+  EXPECT_TRUE(directory_names(dir_.path()).empty());
+  expect_modes_restored();
+}
+
 }  // namespace
 }  // namespace felt::testing
