@@ -1,6 +1,7 @@
 #include "common/key_decoder.h"
 
 #include <array>
+#include <cassert>
 #include <vector>
 
 #include "common/cp437.h"
@@ -243,6 +244,7 @@ DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
 }  // namespace
 
 DecodedKey decode_key(std::string_view bytes, bool utf8, bool more_may_come) {
+  assert(!bytes.empty());
   auto first = static_cast<std::uint8_t>(bytes[0]);
   if (first == kEscByte) return decode_escape(bytes, more_may_come);
   // Terminals send 127 for the Backspace key.
