@@ -66,6 +66,11 @@ def main():
         times = {name: [] for name in commands}
         for _ in range(rounds):  # interleaved, so load on the machine hits all alike
             for name, command in commands.items():
+                # As in a nightly job, last run's bulletins are on the disk
+                # already; truncating files whose blocks the file system has
+                # not placed yet costs it milliseconds, which only a tight
+                # loop of runs would see.
+                os.sync()
                 times[name].append(run(command, directory))
         peak = peak_memory_kib(commands["feltrank"], directory)
         median = {name: statistics.median(values) for name, values in times.items()}

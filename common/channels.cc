@@ -1,6 +1,7 @@
 #include "common/channels.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "common/dos_path.h"
@@ -261,12 +262,7 @@ void channel_put_byte(Channel& channel, std::uint8_t byte) {
   }
 }
 
-int channel_take_byte(Channel& channel) {
-  if (channel.pushed_back) {
-    channel.pushed_back = false;
-    channel.took_byte = true;
-    return channel.last_taken;
-  }
+int channel_take_byte_slow(Channel& channel) {
   channel.took_byte = false;
   if (channel.at_end) return -1;
   if (channel.next == channel.fill) {
@@ -274,24 +270,23 @@ int channel_take_byte(Channel& channel) {
     if (n < 0) raise_failure(read_failure(static_cast<int>(-n), channel.device));
     channel.fill = static_cast<std::size_t>(n);
     channel.next = 0;
+    channel.limit = 0;
     if (n == 0) {
       channel.at_end = true;
       return -1;
     }
+    const void* stop = std::memchr(channel.buffer.data(), 26, channel.fill);
+    channel.limit = stop ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) -
+                                                    channel.buffer.data())
+                         : channel.fill;
   }
-  std::uint8_t byte = channel.buffer[channel.next++];
-  if (byte == 26) {
+  // Only byte 26 stops the fast path inside the buffer: end of data.
+  if (channel.next == channel.limit) {
     channel.at_end = true;
     return -1;
   }
-  channel.last_taken = byte;
   channel.took_byte = true;
-  return byte;
-}
-
-void channel_push_back(Channel& channel) {
-  // End of data needs no push-back: it lasts anyway.
-  if (channel.took_byte) channel.pushed_back = true;
+  return channel.buffer[channel.next++];
 }
 
 void reset_channels() {

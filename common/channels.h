@@ -33,10 +33,9 @@ struct Channel {
   std::uint8_t column = 0;
   // Input.
   std::size_t next = 0;       // next byte of `buffer` to take
+  std::size_t limit = 0;      // bytes of `buffer` before its first byte 26
   bool at_end = false;        // end of data reached; lasts until the close
-  bool pushed_back = false;   // the last byte taken is to be taken again
   bool took_byte = false;     // the last take gave a byte, not end of data
-  std::uint8_t last_taken = 0;
 };
 
 // Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is
@@ -67,10 +66,37 @@ void channel_put_byte(Channel& channel, std::uint8_t byte);
 
 // Input: the next byte, or -1 at end of data (the physical end or the first
 // byte 26). Raises "Device I/O error" or "Path/File access error" when a
-// read is refused.
-int channel_take_byte(Channel& channel);
-// Makes the byte just taken the next one to be taken again.
-void channel_push_back(Channel& channel);
+// read is refused. Inline: the field reader takes every byte through it.
+int channel_take_byte_slow(Channel& channel);
+inline int channel_take_byte(Channel& channel) {
+  if (channel.next < channel.limit) {
+    channel.took_byte = true;
+    return channel.buffer[channel.next++];
+  }
+  return channel_take_byte_slow(channel);
+}
+
+// Input: the bytes in the buffer that can be taken now without a read, up
+// to (not including) a byte 26; empty when the buffer is used up. Taking
+// them is `channel_consume`: the field reader moves over runs of ordinary
+// bytes at once.
+inline std::string_view channel_available(const Channel& channel) {
+  return {reinterpret_cast<const char*>(channel.buffer.data()) + channel.next,
+          channel.limit - channel.next};
+}
+inline void channel_consume(Channel& channel, std::size_t count) {
+  channel.next += count;
+  if (count > 0) channel.took_byte = true;
+}
+
+// Makes the byte just taken the next one to be taken again; after end of
+// data it does nothing, since end of data lasts anyway.
+inline void channel_push_back(Channel& channel) {
+  if (channel.took_byte) {
+    --channel.next;
+    channel.took_byte = false;
+  }
+}
 
 // Forgets every channel without writing anything: a fresh start for a
 // program run (or a test). Open descriptors are closed.

@@ -44,6 +44,18 @@ void pass_after_terminator(Channel& channel) {
   }
 }
 
+// How many bytes at the start of `run` need no decision: none of them can
+// end a field, be dropped or be a line end.
+std::size_t ordinary_run_length(std::string_view run) {
+  std::size_t length = 0;
+  while (length < run.size()) {
+    char c = run[length];
+    if (c == '\0' || c == '\r' || c == '\n' || c == ',' || c == ' ') break;
+    ++length;
+  }
+  return length;
+}
+
 // Collects the raw text of one field, leaving the channel behind it.
 Text collect_field(Channel& channel, FieldKind kind) {
   // Only blanks are passed over before a field; a tab already belongs to it.
@@ -64,6 +76,11 @@ Text collect_field(Channel& channel, FieldKind kind) {
       }
       // Line ends and commas stand inside double quotes; NUL never does.
       if (c != 0) raw.push_back(static_cast<char>(c));
+      std::string_view run = channel_available(channel);
+      std::size_t length = 0;
+      while (length < run.size() && run[length] != '"' && run[length] != '\0') ++length;
+      raw.append(run.data(), length);
+      channel_consume(channel, length);
     }
     return raw;  // end of data in the middle of a field is no failure
   }
@@ -97,9 +114,15 @@ Text collect_field(Channel& channel, FieldKind kind) {
         }
         raw.push_back(' ');
         break;
-      default:
+      default: {
         raw.push_back(static_cast<char>(c));  // tabs and double quotes too
+        // The ordinary bytes behind it go in as one run.
+        std::string_view run = channel_available(channel);
+        std::size_t length = ordinary_run_length(run);
+        raw.append(run.data(), length);
+        channel_consume(channel, length);
         break;
+      }
     }
     c = channel_take_byte(channel);
   }
@@ -118,7 +141,11 @@ void begin_read(int channel_number, CallSite site) {
 
 Text read_text_field() {
   Text raw = collect_field(statement_channel(), FieldKind::kText);
-  return take_text_value(std::string_view(raw.data(), raw.size())).value;
+  // The value is cut out of the raw text in place: no second copy.
+  TextValueSpan span = find_text_value(std::string_view(raw.data(), raw.size()));
+  raw.erase(span.end);
+  raw.erase(0, span.begin);
+  return raw;
 }
 
 float read_number_field() {

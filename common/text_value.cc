@@ -7,21 +7,21 @@ bool is_passed_over(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
-TextValue take_text_value(std::string_view run, std::size_t start) {
+TextValueSpan find_text_value(std::string_view run, std::size_t start) {
   std::size_t i = start;
   while (i < run.size() && is_passed_over(run[i])) ++i;
-  TextValue result{Text(), TextValue::Next::kEnd, run.size()};
+  TextValueSpan result{i, i, TextValue::Next::kEnd, run.size()};
   if (i < run.size() && run[i] == '"') {
     std::size_t close = run.find('"', i + 1);
-    std::size_t stop = close == std::string_view::npos ? run.size() : close;
-    result.value = make_text(run.substr(i + 1, stop - i - 1));
+    result.begin = i + 1;
+    result.end = close == std::string_view::npos ? run.size() : close;
     i = close == std::string_view::npos ? run.size() : close + 1;
   } else {
     std::size_t comma = run.find(',', i);
     std::size_t stop = comma == std::string_view::npos ? run.size() : comma;
     std::size_t end = stop;
     while (end > i && run[end - 1] == ' ') --end;  // tabs stay
-    result.value = make_text(run.substr(i, end - i));
+    result.end = end;
     i = stop;
   }
   while (i < run.size() && is_passed_over(run[i])) ++i;
@@ -32,6 +32,11 @@ TextValue take_text_value(std::string_view run, std::size_t start) {
     result.next = run[i] == ',' ? TextValue::Next::kComma : TextValue::Next::kOther;
   }
   return result;
+}
+
+TextValue take_text_value(std::string_view run, std::size_t start) {
+  TextValueSpan span = find_text_value(run, start);
+  return {make_text(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
 }
 
 }  // namespace felt

@@ -25,4 +25,13 @@ struct TextValue {
 // loses its trailing blanks but keeps trailing tabs.
 TextValue take_text_value(std::string_view run, std::size_t start = 0);
 
+// The same rule without copying: where the value stands in `run`.
+struct TextValueSpan {
+  std::size_t begin;  // first byte of the value
+  std::size_t end;    // one past its last byte
+  TextValue::Next next;
+  std::size_t where;
+};
+TextValueSpan find_text_value(std::string_view run, std::size_t start = 0);
+
 }  // namespace felt
