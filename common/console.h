@@ -22,6 +22,10 @@ void console_line_end();
 // the bytes written since the last line end when redirected.
 int console_column();
 
+// On a terminal: true when the last byte filled the row's last column, so
+// that the cursor waits to move to the next row with the next byte.
+bool console_row_filled();
+
 // The screen's width in columns: the terminal's, 80 when it cannot be read
 // or output is redirected. Re-read after the window changed size.
 int console_width();

@@ -29,6 +29,9 @@ int g_saved_fd = -1;
 volatile sig_atomic_t g_modes_changed = 0;
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_window_changed = 0;
+// Read by signal handlers too: a fixed buffer, and its length set last.
+char g_restore_text[64];
+volatile sig_atomic_t g_restore_text_length = 0;
 
 int negated_errno() { return -errno; }
 
@@ -48,6 +51,12 @@ int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 void restore_saved_modes() {
+  if (g_restore_text_length > 0) {
+    // write is async-signal-safe; a short or refused write cannot be helped.
+    ssize_t ignored = ::write(STDOUT_FILENO, g_restore_text, g_restore_text_length);
+    (void)ignored;
+    g_restore_text_length = 0;
+  }
   if (g_modes_changed) {
     ::tcsetattr(g_saved_fd, TCSAFLUSH, &g_saved_modes);
     g_modes_changed = 0;
@@ -150,6 +159,12 @@ int System::terminal_columns(int fd) {
   return size.ws_col;
 }
 
+int System::terminal_rows(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
 int System::enter_raw_mode(int fd) {
   struct termios modes {};
   if (::tcgetattr(fd, &modes) != 0) return negated_errno();
@@ -241,6 +256,22 @@ void restore_terminal_on_fatal_signals() {
     // Leave ignored and already caught signals alone.
     if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
   }
+}
+
+void restore_terminal_on_crash_signals() {
+  for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    struct sigaction current {};
+    ::sigaction(signal_number, nullptr, &current);
+    // Leave a sanitizer's or a debugger's own handler in place.
+    if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
+  }
+}
+
+void set_terminal_restore_text(std::string_view bytes) {
+  g_restore_text_length = 0;
+  std::size_t length = bytes.size() < sizeof g_restore_text ? bytes.size() : sizeof g_restore_text - 1;
+  bytes.copy(g_restore_text, length);
+  g_restore_text_length = static_cast<sig_atomic_t>(length);
 }
 
 }  // namespace felt::os

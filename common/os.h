@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace felt::os {
@@ -49,6 +50,7 @@ class System {
   // Console and terminal.
   virtual bool is_terminal(int fd);
   virtual int terminal_columns(int fd);  // 0 when it cannot be read
+  virtual int terminal_rows(int fd);     // 0 when it cannot be read
   // Raw mode: keys one at a time, no echo, no signals, no output processing
   // of our bytes. The first call saves the modes that `restore_terminal`
   // puts back.
@@ -85,6 +87,12 @@ bool break_requested();
 void clear_break_request();
 // Termination signals restore the terminal before the program dies of them.
 void restore_terminal_on_fatal_signals();
+// So do the signals of a crash (an abort, a bad memory access, ...).
+void restore_terminal_on_crash_signals();
+// Bytes that restoring the terminal writes to standard output first, to undo
+// what the console set up on the screen (such as a scroll region); at most
+// 63 bytes, "" for none. Written once by whichever restore comes first.
+void set_terminal_restore_text(std::string_view bytes);
 // SIGWINCH sets a flag that the console reads to learn the new width.
 void watch_window_size();
 bool window_size_changed();  // true once per change

@@ -1,9 +1,69 @@
 #include "setup/feltconf.h"
 
+#include <array>
+#include <string_view>
+
+#include "common/channels.h"
+#include "common/prompted_input.h"
+#include "common/text_output.h"
+
 namespace felt {
 
 const ProgramInfo kFeltconfProgram{"FELTCONF", 0x2C14, true};
 
-void feltconf_main_routine() { end_program(); }
+namespace {
+
+constexpr int kChannel = 2;
+constexpr std::string_view kDefaultConfigPath = "felt.cfg";
+
+constexpr std::size_t kConfigLines = 7;
+
+// Asks one question; an empty answer takes the default at once, before the
+// next question is asked.
+Text ask(std::string_view prompt, std::string_view default_answer = "",
+         CallSite site = CallSite::current()) {
+  Text answer = prompted_input(prompt, site);
+  if (answer.empty() && !default_answer.empty()) answer = make_text(default_answer);
+  return answer;
+}
+
+// An answer holding a comma would read back as two fields and shift every
+// later line, so it goes between double quotes; prompted input keeps a
+// comma only from a quoted answer, which cannot hold a double quote, so the
+// quoted form always reads back whole.
+void write_line(const Text& answer) {
+  select_channel(kChannel);
+  if (answer.find(',') == Text::npos) {
+    put_item(std::string_view(answer.data(), answer.size()), Separator::kEnd);
+  } else {
+    Text quoted = make_text("\"");
+    quoted += answer;
+    quoted += '"';
+    put_item(std::string_view(quoted.data(), quoted.size()), Separator::kEnd);
+  }
+}
+
+}  // namespace
+
+void feltconf_main_routine() {
+  // Each question is a call of its own, so a failure report tells which
+  // question the input ended at.
+  Text config_path = ask("Name of CFG. File", kDefaultConfigPath);
+  std::array<Text, kConfigLines> lines;
+  lines[0] = ask("Enter DROPFILE path and filename");
+  lines[1] = ask("BBS Name");
+  lines[2] = ask("Sysop First Name");
+  lines[3] = ask("Sysop Last Name");
+  lines[4] = ask("Path & Filename for Ansi Bulletin", "bull.ans");
+  lines[5] = ask("Path & Filename for Asci Bulletin", "bull.asc");
+  lines[6] = ask("Challenges/Day (2 or 3 rec.)");
+  // Nothing is opened before the last answer is in: a dialogue broken off
+  // leaves an existing configuration untouched.
+  open_channel(std::string_view(config_path.data(), config_path.size()), kChannel,
+               kDefaultRecordLength, ChannelMode::kOutput);
+  for (const Text& line : lines) write_line(line);
+  close_channels({kChannel});
+  end_program();
+}
 
 }  // namespace felt

@@ -73,7 +73,7 @@ TEST(ProgramEnd, SameFailingCallGivesSameLocationOnEveryRun) {
 
 TEST(ProgramEnd, NormalEndWritesNothingAndExitsZero) {
   TempDir dir;
-  for (const char* program : {FELTCONF_PATH}) {
+  for (const char* program : {FELTWIPE_PATH}) {
     SCOPED_TRACE(program);
     RunResult run = run_program_in(dir.path(), program, {});
     EXPECT_EQ(run.status, 0);

@@ -1,0 +1,108 @@
+#include "common/keyboard.h"
+
+#include <cerrno>
+#include <string>
+
+#include "common/failures.h"
+#include "common/os.h"
+
+namespace felt {
+namespace {
+
+// How long the rest of a key sequence may take after its ESC: a terminal
+// sends a sequence at once, a person cannot type Esc and [ that fast.
+constexpr int kSequenceWaitMs = 100;
+constexpr std::size_t kReadChunk = 64;
+
+struct KeyboardState {
+  bool started = false;
+  bool terminal = false;
+  bool utf8 = false;
+  std::string pending;  // bytes read from the terminal, not yet keys
+};
+
+KeyboardState g_keyboard;
+
+// Reads what the terminal has; false when it has nothing more to give.
+bool read_terminal_bytes() {
+  char chunk[kReadChunk];
+  long n = os::current_system().read(os::kStdin, chunk, sizeof chunk);
+  if (n > 0) {
+    g_keyboard.pending.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  return false;
+}
+
+[[noreturn]] void raise_input_ended(long read_result) {
+  raise_failure(read_result == 0 ? kInputPastEndOfFile : kDeviceIoError);
+}
+
+std::optional<Key> next_terminal_key(int milliseconds) {
+  os::System& system = os::current_system();
+  for (;;) {
+    if (!g_keyboard.pending.empty()) {
+      DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
+      if (decoded.used == 0) {
+        // The start of a sequence, or a lone Esc: the rest, if any, is
+        // already on its way.
+        if (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) continue;
+        decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, false);
+      }
+      g_keyboard.pending.erase(0, decoded.used);
+      return decoded.key;
+    }
+    if (os::break_requested()) return Key{KeyCode::kBreak};
+    if (!system.wait_for_input(os::kStdin, milliseconds)) {
+      if (os::break_requested()) return Key{KeyCode::kBreak};
+      return std::nullopt;
+    }
+    if (!read_terminal_bytes()) {
+      // A hang-up ends the dialogue as the break does.
+      if (os::break_requested()) return Key{KeyCode::kBreak};
+      raise_input_ended(0);
+    }
+  }
+}
+
+Key next_redirected_key() {
+  if (os::break_requested()) return {KeyCode::kBreak};
+  std::uint8_t byte = 0;
+  long n = os::current_system().read(os::kStdin, &byte, 1);
+  if (n == 1) return key_for_byte(byte);
+  if (os::break_requested()) return {KeyCode::kBreak};
+  raise_input_ended(n);
+}
+
+}  // namespace
+
+void keyboard_start() {
+  if (g_keyboard.started) return;
+  os::System& system = os::current_system();
+  g_keyboard.started = true;
+  g_keyboard.terminal = system.is_terminal(os::kStdin);
+  if (g_keyboard.terminal) {
+    g_keyboard.utf8 = os::locale_uses_utf8();
+    os::restore_terminal_on_crash_signals();
+    // Raw mode stays on for the rest of the run, so that keys typed between
+    // two questions are neither echoed nor lost.
+    system.enter_raw_mode(os::kStdin);
+  }
+}
+
+bool keyboard_is_terminal() { return g_keyboard.terminal; }
+
+std::optional<Key> next_key(int milliseconds) {
+  keyboard_start();
+  if (g_keyboard.terminal) return next_terminal_key(milliseconds);
+  return next_redirected_key();
+}
+
+void discard_typed_ahead() {
+  g_keyboard.pending.clear();
+  if (g_keyboard.terminal) os::current_system().discard_typed_ahead(os::kStdin);
+}
+
+void keyboard_reset() { g_keyboard = KeyboardState{}; }
+
+}  // namespace felt

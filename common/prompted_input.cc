@@ -1,0 +1,131 @@
+#include "common/prompted_input.h"
+
+#include <optional>
+
+#include "common/console.h"
+#include "common/keyboard.h"
+#include "common/line_editor.h"
+#include "common/line_view.h"
+#include "common/os.h"
+#include "common/program_frame.h"
+#include "common/text_value.h"
+
+namespace felt {
+namespace {
+
+constexpr std::string_view kRedoText = "Redo from start";
+// How long a wait for a key lasts before the window size and the break
+// flag are looked at again, should a signal slip in just before the wait.
+constexpr int kKeyWaitMs = 500;
+
+// The function-key line outlives one question, as the screen does.
+bool g_key_line_shown = false;
+
+// The typed line on a terminal screen, redrawn in place after every key.
+class ScreenLine {
+ public:
+  explicit ScreenLine(const LineState& state)
+      : view_(console_row_filled() ? console_width() : console_column(), console_width(),
+              console_shows_utf8()) {
+    send(view_.redraw(state));
+  }
+
+  void update(const LineState& state, bool key_line_was_shown) {
+    std::string out;
+    if (state.key_line_shown != key_line_was_shown) out += key_line_bytes(state.key_line_shown);
+    out += view_.redraw(state);
+    send(out);
+  }
+
+  // Lays the line out anew after the window changed size.
+  void follow_width(const LineState& state) {
+    int width = console_width();
+    if (width == view_.width()) return;
+    view_.set_width(width);
+    std::string out;
+    if (state.key_line_shown) out += key_line_bytes(true);
+    out += view_.redraw(state);
+    send(out);
+  }
+
+  void bell() { send("\a"); }
+  void leave(const LineState& state) { send(view_.move_to_end(state)); }
+
+ private:
+  std::string key_line_bytes(bool shown) {
+    int rows = os::current_system().terminal_rows(os::kStdout);
+    if (rows < 2) return "";
+    if (!shown) {
+      os::set_terminal_restore_text("");
+      return hide_key_line(rows);
+    }
+    // Whatever way the program ends, the scroll region must not outlive it.
+    os::set_terminal_restore_text(hide_key_line(rows));
+    return show_key_line(rows, view_.width(), view_.rows_below_cursor());
+  }
+
+  void send(const std::string& bytes) { console_write_raw(bytes, view_.column()); }
+
+  LineView view_;
+};
+
+}  // namespace
+
+std::string edit_typed_line() {
+  keyboard_start();
+  LineState state;
+  state.key_line_shown = g_key_line_shown;
+  // With standard output redirected nothing is drawn while the line is
+  // edited; the line as it stands at the end goes out once, so the output
+  // is the same however the line was typed.
+  std::optional<ScreenLine> screen;
+  if (console_is_terminal()) screen.emplace(state);
+  for (;;) {
+    std::optional<Key> key = next_key(kKeyWaitMs);
+    if (screen) screen->follow_width(state);
+    if (!key) continue;
+    bool key_line_was_shown = state.key_line_shown;
+    EditOutcome outcome = edit_step(state, *key);
+    g_key_line_shown = state.key_line_shown;
+    switch (outcome) {
+      case EditOutcome::kGoOn:
+        if (screen) screen->update(state, key_line_was_shown);
+        break;
+      case EditOutcome::kBell:
+        if (screen) screen->bell();
+        break;
+      case EditOutcome::kComplete:
+      case EditOutcome::kBreak:
+        if (screen) {
+          screen->leave(state);
+        } else {
+          console_write_text(state.line);
+        }
+        if (outcome == EditOutcome::kComplete) return state.line;
+        // The keys typed after the break are not for anyone.
+        discard_typed_ahead();
+        throw BreakRequest{};
+    }
+  }
+}
+
+Text prompted_input(std::string_view prompt, CallSite site) {
+  note_call_site(site);
+  // Raw mode before the prompt shows: switching it discards what was typed
+  // in the old mode, so once the question is on the screen no key is lost.
+  keyboard_start();
+  for (;;) {
+    console_write_text(prompt);
+    console_write_text("? ");
+    std::string line = edit_typed_line();
+    console_line_end();
+    TextValue taken = take_text_value(line);
+    if (taken.next == TextValue::Next::kEnd) return taken.value;
+    // The line end above and this one leave an empty line before the text.
+    console_line_end();
+    console_write_text(kRedoText);
+    console_line_end();
+  }
+}
+
+}  // namespace felt

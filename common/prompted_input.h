@@ -1,0 +1,28 @@
+// Prompted line input: a question on the console, one line typed and edited
+// in reply, and the text value taken from it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/call_site.h"
+#include "common/text_store.h"
+
+namespace felt {
+
+// Writes `prompt`, a question mark and a blank, lets the user type one line
+// with the line editor, and ends it with a line end. A line that holds a
+// comma outside double quotes, or more than blanks after a quoted answer,
+// is answered by an empty line, "Redo from start" on a line of its own, and
+// the question again; otherwise gives the line's text value:
+//   "  BBS  " -> "BBS", "\"a, b\"" -> "a, b", "" -> "".
+// Ctrl+C, or a break signal while it waits, throws BreakRequest with the
+// cursor behind the typed text. Fails with "Input past end of file" when
+// redirected input ends before a line is complete.
+Text prompted_input(std::string_view prompt, CallSite site = CallSite::current());
+
+// The line editor alone: reads one line at the console's cursor and gives
+// its bytes (0 to 255), the cursor left behind the line, no line end.
+std::string edit_typed_line();
+
+}  // namespace felt
