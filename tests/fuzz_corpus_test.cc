@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/field_reader_target.h"
+#include "fuzz/line_editor_target.h"
 #include "fuzz/number_text_target.h"
 #include "fuzz/path_rules_target.h"
 #include "fuzz/scan_single_target.h"
@@ -53,6 +54,7 @@ TEST(FuzzCorpus, FieldReader) { replay("field_reader", fuzz::fuzz_field_reader);
 TEST(FuzzCorpus, ScanSingle) { replay("scan_single", fuzz::fuzz_scan_single); }
 TEST(FuzzCorpus, NumberText) { replay("number_text", fuzz::fuzz_number_text); }
 TEST(FuzzCorpus, PathRules) { replay("path_rules", fuzz::fuzz_path_rules); }
+TEST(FuzzCorpus, LineEditor) { replay("line_editor", fuzz::fuzz_line_editor); }
 
 }  // namespace
 }  // namespace felt::testing
