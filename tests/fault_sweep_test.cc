@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/keyboard.h"
 #include "common/program_frame.h"
 #include "rank/feltrank.h"
+#include "setup/feltconf.h"
 #include "tests/test_util.h"
 #include "wipe/feltwipe.h"
 
@@ -41,6 +43,7 @@ enum class Call {
   kKindOfOutput,
   kWorkingDirectory,  // the current directory of drive C:
   kRead,
+  kConsoleRead,       // a key from redirected standard input
   kWrite,
   kTruncate,
   kClose,
@@ -57,6 +60,7 @@ const char* call_name(Call call) {
     case Call::kKindOfOutput: return "kind of output file";
     case Call::kWorkingDirectory: return "working directory";
     case Call::kRead: return "read";
+    case Call::kConsoleRead: return "console read";
     case Call::kWrite: return "write";
     case Call::kTruncate: return "truncate";
     case Call::kClose: return "close";
@@ -157,6 +161,11 @@ const char* expected_failure(Call call, int error) {
     case Call::kRead:
       if (error != EIO && error != EISDIR && error != EINVAL) return nullptr;
       return write_out_failure(error);
+    case Call::kConsoleRead:
+      // The keyboard is a device: whatever refuses its read is a device
+      // error, as on any device channel.
+      if (error != EIO && error != EISDIR && error != EINVAL) return nullptr;
+      return kDeviceIo;
     case Call::kWrite:
       return write_out_failure(error);
     case Call::kTruncate:
@@ -193,7 +202,7 @@ class SweepSystem : public FaultySystem {
   long read(int fd, void* buffer, std::size_t count) override {
     std::size_t before = log.size();
     long n = FaultySystem::read(fd, buffer, count);
-    note(before, Call::kRead, path_of(fd));
+    note(before, fd == os::kStdin ? Call::kConsoleRead : Call::kRead, path_of(fd));
     return n;
   }
   long write(int fd, const void* buffer, std::size_t count) override {
@@ -300,6 +309,7 @@ struct Program {
   void (*main_routine)();
   std::string command_tail;
   Files setup;  // the directory's files before the run
+  std::string input = "";  // redirected standard input
 };
 
 struct Run {
@@ -322,10 +332,13 @@ void run_once(const Program& program, Run& run, const std::function<void(SweepSy
   prepare(run.system);
   set_command_tail(program.command_tail);
   {
+    ScopedStdin input(program.input);
+    keyboard_reset();
     ScopedSystem scoped(run.system);
     CapturedStdout captured;
     run.status = run_program(program.info, program.main_routine);
     run.output = captured.take();
+    keyboard_reset();
   }
   run.files = files_in(dir.path());
   // Host paths in the records become names relative to the directory.
@@ -371,12 +384,13 @@ SweepCount sweep(const Program& program) {
   Run normal;
   run_once(program, normal, [](SweepSystem&) {});
   EXPECT_EQ(normal.status, 0) << normal.output;
-  EXPECT_EQ(normal.output, "");
   normal.system.settle_modes();
   EXPECT_EQ(normal.system.records.size(), static_cast<std::size_t>(normal.system.calls()))
       << "every counted call is recorded";
   std::map<std::string, int> last = last_calls(normal.system);
-  const std::regex report_form(std::string("\r\n(.*) in module ") + std::string(program.info.module_name) +
+  // What the normal run showed up to the fault, then the one report.
+  const std::regex report_form(std::string("([\\s\\S]*)\r\n(.*) in module ") +
+                               std::string(program.info.module_name) +
                                " at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 
   SweepCount count;
@@ -398,7 +412,10 @@ SweepCount sweep(const Program& program) {
       EXPECT_EQ(faulted.status, 1);
       std::smatch match;
       if (std::regex_match(faulted.output, match, report_form)) {
-        EXPECT_EQ(match[1].str(), expected);
+        EXPECT_EQ(match[2].str(), expected);
+        EXPECT_EQ(normal.output.rfind(match[1].str(), 0), 0u) << "shown before the report: "
+                                                               << match[1].str();
+        EXPECT_EQ(match[1].str().find(" in module "), std::string::npos) << "a second report";
       } else {
         ADD_FAILURE() << "not one failure report: " << faulted.output;
       }
@@ -468,6 +485,19 @@ TEST(FaultSweep, Feltrank) {
                    {"out/README", "x"}}};
   SweepCount count = sweep(program);
   std::printf("feltrank: %d calls, %d faulted runs\n", count.calls, count.runs);
+}
+
+TEST(FaultSweep, Feltconf) {
+  // Eight answers from redirected input, one of them refused once; the
+  // configuration is written into a subdirectory, over an older one.
+  Program program{"feltconf",
+                  kFeltconfProgram,
+                  feltconf_main_routine,
+                  "",
+                  {{"conf/FELT.CFG", std::string(600, 'c')}},
+                  "conf\\felt.cfg\rC:\\D.SYS\rThe BBS\rSam\ra,b\rOp\r\r\r2\r"};
+  SweepCount count = sweep(program);
+  std::printf("feltconf: %d calls, %d faulted runs\n", count.calls, count.runs);
 }
 
 }  // namespace
