@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -59,6 +60,9 @@ inline int fuzz_field_reader(const std::uint8_t* data, std::size_t size) {
   int per_statement = 1 + (data[1] & 3);
   std::size_t file_size = size - 2;
   {
+    // A new file each time: cutting a written file off makes ext4 write it
+    // out at once, which would slow every run down to the disk's pace.
+    std::remove(path.c_str());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(file_size));
   }
