@@ -27,8 +27,8 @@ std::uint16_t noted_call_site_code() noexcept {
     hash ^= byte;
     hash *= 16777619u;
   };
-  for (char c : base_name(g_site.file_name())) mix(static_cast<unsigned char>(c));
-  for (std::uint32_t value : {g_site.line(), g_site.column()}) {
+  for (char c : base_name(g_site.file)) mix(static_cast<unsigned char>(c));
+  for (std::uint32_t value : {g_site.line, g_site.column}) {
     for (int shift = 0; shift < 32; shift += 8) mix((value >> shift) & 0xFF);
   }
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));

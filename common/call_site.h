@@ -4,11 +4,31 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace felt {
 
-using CallSite = std::source_location;
+// The file, line and column of a call, taken where a defaulted
+// `CallSite site = CallSite::current()` parameter is filled in. Built on the
+// compilers' own builtins, which both GCC and the clang of the fuzzing and
+// tidy tools provide, where std::source_location is not everywhere.
+struct CallSite {
+  const char* file = "";
+  unsigned line = 0;
+  unsigned column = 0;
+
+#if defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
+  static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE(),
+                                    unsigned column = __builtin_COLUMN()) noexcept {
+    return {file, line, column};
+  }
+#else
+  static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) noexcept {
+    return {file, line, 0};
+  }
+#endif
+};
 
 // Records `site` as the call that is running now. Operations that a main
 // routine calls take a defaulted `CallSite` and note it first.
