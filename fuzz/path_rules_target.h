@@ -60,11 +60,11 @@ inline void build_path_tree(const std::string& root) {
   fs::create_directories(root + "/bbs/door/abcdefghijkl");
   fs::create_directories(root + "/other/deep/er");
   for (const char* file :
-       {"/bbs/bull.ans", "/bbs/door/playerin.dat", "/bbs/door/PLAYERIN.DAT", "/bbs/door/PlayerIn.Dat",
-        "/bbs/door/felt.cfg", "/bbs/door/ABC.", "/bbs/door/file.text", "/bbs/door/.hidden",
-        "/bbs/door/a+b", "/bbs/door/x.y.z", "/bbs/door/with space", "/bbs/door/Sub",
-        "/bbs/door/\xC3\xA9t\xC3\xA9", "/bbs/door/abcdefghijkl/x.txt", "/bbs/door/sub/deep/END.TXT",
-        "/other/deep/er/x"}) {
+       {"/bbs/bull.ans", "/bbs/door/playerin.dat", "/bbs/door/PLAYERIN.DAT",
+        "/bbs/door/PlayerIn.Dat", "/bbs/door/felt.cfg", "/bbs/door/ABC.", "/bbs/door/file.text",
+        "/bbs/door/.hidden", "/bbs/door/a+b", "/bbs/door/x.y.z", "/bbs/door/with space",
+        "/bbs/door/Sub", "/bbs/door/\xC3\xA9t\xC3\xA9", "/bbs/door/abcdefghijkl/x.txt",
+        "/bbs/door/sub/deep/END.TXT", "/other/deep/er/x"}) {
     std::ofstream(root + file) << "x\r\n";
   }
   fs::create_directory_symlink("..", root + "/bbs/door/up");
@@ -212,8 +212,8 @@ inline int fuzz_path_rules(const std::uint8_t* data, std::size_t size) {
     open_channel(input, 2, kDefaultRecordLength, ChannelMode::kInput);
     close_channels({2});
   } catch (const Failure& failure) {
-    check(is_one_of(failure.number, {kBadFileName, kDeviceUnavailable, kFileNotFound,
-                                     kPathNotFound, kPathFileAccessError, kBadFileMode}),
+    check(is_one_of(failure.number, {kBadFileName, kDeviceUnavailable, kFileNotFound, kPathNotFound,
+                                     kPathFileAccessError, kBadFileMode}),
           "opening a path raised an unexpected failure");
   }
   reset_channels();

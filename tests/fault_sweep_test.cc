@@ -34,16 +34,16 @@ namespace fs = std::filesystem;
 
 // What a counted call does, as far as the errno table is concerned.
 enum class Call {
-  kOpenInput,         // opening an existing file for reading
-  kOpenOutput,        // opening an existing file for writing
-  kCreate,            // creating a missing output file
-  kLookupInput,       // reading a directory on the way to a file to read
-  kLookupOutput,      // ... to a file to write
-  kKindOfInput,       // asking what an opened file is
+  kOpenInput,     // opening an existing file for reading
+  kOpenOutput,    // opening an existing file for writing
+  kCreate,        // creating a missing output file
+  kLookupInput,   // reading a directory on the way to a file to read
+  kLookupOutput,  // ... to a file to write
+  kKindOfInput,   // asking what an opened file is
   kKindOfOutput,
   kWorkingDirectory,  // the current directory of drive C:
   kRead,
-  kConsoleRead,       // a key from redirected standard input
+  kConsoleRead,  // a key from redirected standard input
   kWrite,
   kTruncate,
   kClose,
@@ -51,19 +51,32 @@ enum class Call {
 
 const char* call_name(Call call) {
   switch (call) {
-    case Call::kOpenInput: return "open for input";
-    case Call::kOpenOutput: return "open for output";
-    case Call::kCreate: return "create";
-    case Call::kLookupInput: return "lookup for input";
-    case Call::kLookupOutput: return "lookup for output";
-    case Call::kKindOfInput: return "kind of input file";
-    case Call::kKindOfOutput: return "kind of output file";
-    case Call::kWorkingDirectory: return "working directory";
-    case Call::kRead: return "read";
-    case Call::kConsoleRead: return "console read";
-    case Call::kWrite: return "write";
-    case Call::kTruncate: return "truncate";
-    case Call::kClose: return "close";
+    case Call::kOpenInput:
+      return "open for input";
+    case Call::kOpenOutput:
+      return "open for output";
+    case Call::kCreate:
+      return "create";
+    case Call::kLookupInput:
+      return "lookup for input";
+    case Call::kLookupOutput:
+      return "lookup for output";
+    case Call::kKindOfInput:
+      return "kind of input file";
+    case Call::kKindOfOutput:
+      return "kind of output file";
+    case Call::kWorkingDirectory:
+      return "working directory";
+    case Call::kRead:
+      return "read";
+    case Call::kConsoleRead:
+      return "console read";
+    case Call::kWrite:
+      return "write";
+    case Call::kTruncate:
+      return "truncate";
+    case Call::kClose:
+      return "close";
   }
   return "?";
 }
@@ -83,7 +96,7 @@ const char* const kUnavailable = "Device unavailable";
 // The errno classes of the decisions' table, every member of each, and one
 // errno that the table does not name ("anything else").
 const int kErrnos[] = {ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, EROFS, ETXTBSY, EBUSY, EMFILE,
-                       ENFILE, ENOSPC, EDQUOT, EFBIG,  EIO,    ENXIO, ENODEV,  EINVAL};
+                       ENFILE, ENOSPC,  EDQUOT, EFBIG, EIO,    ENXIO, ENODEV,  EINVAL};
 
 // The decisions' errno table, column by column. Open for input and open or
 // create for output are its first two columns; looking up the directories
@@ -96,38 +109,81 @@ const char* open_input_failure(int error) {
   switch (error) {
     case ENOENT:  // the file itself; on a directory it is Path not found
       return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EACCES: case EPERM: case EISDIR: return kAccess;
-    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
-    case EMFILE: case ENFILE: return kFileNotFound;
-    case EIO: return kDeviceIo;
-    case ENXIO: case ENODEV: return kUnavailable;
-    default: return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccess;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kDenied;
+    case EMFILE:
+    case ENFILE:
+      return kFileNotFound;
+    case EIO:
+      return kDeviceIo;
+    case ENXIO:
+    case ENODEV:
+      return kUnavailable;
+    default:
+      return kFileNotFound;
   }
 }
 
 const char* open_output_failure(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return kPathNotFound;
-    case EACCES: case EPERM: case EISDIR: return kAccess;
-    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
-    case EMFILE: case ENFILE: return kTooMany;
-    case ENOSPC: case EDQUOT: return kTooMany;
-    case EIO: return kDeviceIo;
-    case ENXIO: case ENODEV: return kUnavailable;
-    default: return kTooMany;
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccess;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooMany;
+    case ENOSPC:
+    case EDQUOT:
+      return kTooMany;
+    case EIO:
+      return kDeviceIo;
+    case ENXIO:
+    case ENODEV:
+      return kUnavailable;
+    default:
+      return kTooMany;
   }
 }
 
 const char* write_out_failure(int error) {
   switch (error) {
-    case kShortWrite: return kDiskFull;
-    case EACCES: case EPERM: case EISDIR: return kAccess;
-    case EROFS: case ETXTBSY: case EBUSY: return kDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-    case EIO: return kDeviceIo;
-    case ENXIO: case ENODEV: return kDeviceIo;
-    default: return kAccess;
+    case kShortWrite:
+      return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccess;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIo;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceIo;
+    default:
+      return kAccess;
   }
 }
 
@@ -308,7 +364,7 @@ struct Program {
   const ProgramInfo& info;
   void (*main_routine)();
   std::string command_tail;
-  Files setup;  // the directory's files before the run
+  Files setup;             // the directory's files before the run
   std::string input = "";  // redirected standard input
 };
 
@@ -413,8 +469,8 @@ SweepCount sweep(const Program& program) {
       std::smatch match;
       if (std::regex_match(faulted.output, match, report_form)) {
         EXPECT_EQ(match[2].str(), expected);
-        EXPECT_EQ(normal.output.rfind(match[1].str(), 0), 0u) << "shown before the report: "
-                                                               << match[1].str();
+        EXPECT_EQ(normal.output.rfind(match[1].str(), 0), 0u)
+            << "shown before the report: " << match[1].str();
         EXPECT_EQ(match[1].str().find(" in module "), std::string::npos) << "a second report";
       } else {
         ADD_FAILURE() << "not one failure report: " << faulted.output;
@@ -440,7 +496,8 @@ SweepCount sweep(const Program& program) {
             continue;
           }
           EXPECT_EQ(now->second, faulted.system.accepted[name]);
-          EXPECT_EQ(finished->second.rfind(now->second, 0), 0u) << "bytes the normal run never wrote";
+          EXPECT_EQ(finished->second.rfind(now->second, 0), 0u)
+              << "bytes the normal run never wrote";
         } else if (before != program.setup.end()) {
           EXPECT_TRUE(now != faulted.files.end() && now->second == before->second)
               << "an untouched file changed";
@@ -456,7 +513,10 @@ SweepCount sweep(const Program& program) {
 
 TEST(FaultSweep, Feltwipe) {
   // The player file exists and is replaced; the high-score file is created.
-  Program program{"feltwipe", kFeltwipeProgram, feltwipe_main_routine, "",
+  Program program{"feltwipe",
+                  kFeltwipeProgram,
+                  feltwipe_main_routine,
+                  "",
                   {{"PLAYERIN.DAT", std::string(700, 'x')}}};
   SweepCount count = sweep(program);
   std::printf("feltwipe: %d calls, %d faulted runs\n", count.calls, count.runs);
@@ -478,8 +538,9 @@ TEST(FaultSweep, Feltrank) {
                   kFeltrankProgram,
                   feltrank_main_routine,
                   "conf\\felt.cfg",
-                  {{"conf/FELT.CFG", "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\n"
-                                     "out\\bull.ans\r\nbull.asc\r\n2\r\n"},
+                  {{"conf/FELT.CFG",
+                    "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\n"
+                    "out\\bull.ans\r\nbull.asc\r\n2\r\n"},
                    {"PLAYERIN.DAT", representative_player_file()},
                    {"BULL.ASC", std::string(2000, 'o')},
                    {"out/README", "x"}}};

@@ -13,15 +13,16 @@
 namespace felt::testing {
 namespace {
 
-const std::string kConfig = "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
+const std::string kConfig =
+    "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
 
 // Twelve players with long names, so that each bulletin takes more than
 // one 512-byte write-out.
 std::string player_file() {
   std::string bytes = " 1 \r\n12-12-2026\r\n 12 \r\n";
   for (int i = 1; i <= 12; ++i) {
-    bytes += "\"\",\"A player with a long name, number " + std::to_string(i) + "\",\"12-12-2026\"," +
-             std::to_string(i * 250) + "\r\n";
+    bytes += "\"\",\"A player with a long name, number " + std::to_string(i) +
+             "\",\"12-12-2026\"," + std::to_string(i * 250) + "\r\n";
   }
   return bytes;
 }
@@ -50,7 +51,8 @@ TEST(FullDisk, BulletinKeepsExactlyTheBytesThatFitted) {
   }
   ASSERT_GT(complete.plain.size(), 700u);
   ASSERT_GT(complete.colour.size(), complete.plain.size() + 512);
-  const std::regex disk_full("\r\nDisk full in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  const std::regex disk_full(
+      "\r\nDisk full in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 
   struct Case {
     const char* what;

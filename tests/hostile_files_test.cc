@@ -32,11 +32,10 @@ constexpr std::size_t kAddressSpace = 96u << 20;
 #endif
 constexpr int kCpuSeconds = 20;
 
-const std::string kConfig = "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
+const std::string kConfig =
+    "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
 
-std::string header(const std::string& count) {
-  return " 1 \r\n12-12-2026\r\n " + count + " \r\n";
-}
+std::string header(const std::string& count) { return " 1 \r\n12-12-2026\r\n " + count + " \r\n"; }
 
 std::string record(const std::string& name, const std::string& score,
                    const std::string& line_end = "\r\n") {
@@ -62,7 +61,8 @@ void run_rank(Outcome& outcome, const std::vector<std::string>& args = {"felt.cf
 
 // The failure text of the one report in `output`, or "" when it holds none.
 std::string reported_failure(const std::string& output) {
-  static const std::regex form("\r\n(.*) in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  static const std::regex form(
+      "\r\n(.*) in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
   std::smatch match;
   return std::regex_match(output, match, form) ? match[1].str() : "";
 }
@@ -76,7 +76,8 @@ void expect_failure(const Outcome& outcome, const std::string& text) {
 std::string plain_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
   std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
   for (const auto& [name, score] : rows) {
-    bytes += std::string(28, ' ') + name + std::string(14 - name.size() % 14, ' ') + score + " \r\n";
+    bytes +=
+        std::string(28, ' ') + name + std::string(14 - name.size() % 14, ' ') + score + " \r\n";
   }
   return bytes;
 }
@@ -117,7 +118,7 @@ void append_bytes(const std::string& path, const std::string& bytes) {
 // can, or give bulletins; either way it ends, and reports at most once.
 TEST(HostileFiles, RandomBytes) {
   const std::vector<std::string> damaged_file_failures = {
-      "Input past end of file", "Overflow", "Type mismatch", "Out of memory",
+      "Input past end of file", "Overflow",           "Type mismatch", "Out of memory",
       "Subscript out of range", "Out of string space"};
   std::mt19937 random(20261212);
   struct Case {
@@ -194,7 +195,8 @@ TEST(HostileFiles, PlayerCountsAtTheDataAreaLimit) {
     write_file(outcome.dir.file("PLAYERIN.DAT"), bytes);
     run_rank(outcome);
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 5119; i > 5109; --i) rows.push_back({"P" + std::to_string(i), " " + std::to_string(i)});
+    for (int i = 5119; i > 5109; --i)
+      rows.push_back({"P" + std::to_string(i), " " + std::to_string(i)});
     expect_bulletins(outcome, rows);
   }
   {
@@ -218,32 +220,51 @@ TEST(HostileFiles, DamagedPlayerFiles) {
     std::string failure;  // "" for bulletins
     Rows rows;
   } cases[] = {
-      {"records run out early", header("5") + record("Ann", "5") + record("Bob", "7") + record("Cy", "1"),
-       "Input past end of file", {}},
-      {"records end in the middle of one", header("2") + record("Ann", "5") + "\"\",\"Bob\"",
-       "Input past end of file", {}},
+      {"records run out early",
+       header("5") + record("Ann", "5") + record("Bob", "7") + record("Cy", "1"),
+       "Input past end of file",
+       {}},
+      {"records end in the middle of one",
+       header("2") + record("Ann", "5") + "\"\",\"Bob\"",
+       "Input past end of file",
+       {}},
       {"nothing after the header", header("1"), "Input past end of file", {}},
       {"an empty player file", "", "Input past end of file", {}},
       // NUL bytes are dropped wherever they stand, inside quotes too.
-      {"NULs in fields", header("2") + record("A\0nn"s, "5\0" "0"s) + "\"\0\",\"B\0ob\",\"12-12-2026\",7\r\n"s,
-       "", {{"Ann", " 50"}, {"Bob", " 7"}}},
+      {"NULs in fields",
+       header("2") +
+           record("A\0nn"s,
+                  "5\0"
+                  "0"s) +
+           "\"\0\",\"B\0ob\",\"12-12-2026\",7\r\n"s,
+       "",
+       {{"Ann", " 50"}, {"Bob", " 7"}}},
       // Byte 26 ends the data: what follows it is never read.
-      {"byte 26 after the last record", header("1") + record("Ann", "5") + "\x1a" + "garbage,\"x\r\n",
-       "", {{"Ann", " 5"}}},
-      {"byte 26 inside a record", header("2") + record("Ann", "5") + "\"\",\"B\x1aob\",\"x\",1\r\n",
-       "Input past end of file", {}},
-      {"byte 26 inside a quoted name", header("1") + "\"\",\"An\x1an\",\"12-12-2026\",5\r\n",
-       "Input past end of file", {}},
+      {"byte 26 after the last record",
+       header("1") + record("Ann", "5") + "\x1a" + "garbage,\"x\r\n",
+       "",
+       {{"Ann", " 5"}}},
+      {"byte 26 inside a record",
+       header("2") + record("Ann", "5") + "\"\",\"B\x1aob\",\"x\",1\r\n",
+       "Input past end of file",
+       {}},
+      {"byte 26 inside a quoted name",
+       header("1") + "\"\",\"An\x1an\",\"12-12-2026\",5\r\n",
+       "Input past end of file",
+       {}},
       // A carriage return alone ends a line as well as CR LF does.
       {"lines ended by CR alone",
-       " 1 \r12-12-2026\r 2 \r" + record("Ann", "5", "\r") + record("Bob", "7", "\r"), "",
+       " 1 \r12-12-2026\r 2 \r" + record("Ann", "5", "\r") + record("Bob", "7", "\r"),
+       "",
        {{"Bob", " 7"}, {"Ann", " 5"}}},
       // A line feed alone ends no field: the first header field runs on to
       // the comma after the first record's empty ident, the second is the
       // quoted name Ann, and the count field is the quoted date, which
       // reads as 0. No record is read.
       {"lines ended by LF alone",
-       " 1 \n12-12-2026\n 2 \n" + record("Ann", "5", "\n") + record("Bob", "7", "\n"), "", {}},
+       " 1 \n12-12-2026\n 2 \n" + record("Ann", "5", "\n") + record("Bob", "7", "\n"),
+       "",
+       {}},
       {"a negative count", header("-1"), "Subscript out of range", {}},
       {"a count of 1E39", header("1E39"), "Overflow", {}},
   };
