@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -82,7 +83,6 @@ const char* call_name(Call call) {
 }
 
 constexpr int kShortWrite = -1;  // stands in the errno column for a short write
-constexpr int kNotSwept = 0;
 
 const char* const kPathNotFound = "Path not found";
 const char* const kAccess = "Path/File access error";
@@ -93,98 +93,53 @@ const char* const kDiskFull = "Disk full";
 const char* const kDeviceIo = "Device I/O error";
 const char* const kUnavailable = "Device unavailable";
 
-// The errno classes of the decisions' table, every member of each, and one
-// errno that the table does not name ("anything else").
-const int kErrnos[] = {ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, EROFS, ETXTBSY, EBUSY, EMFILE,
-                       ENFILE, ENOSPC,  EDQUOT, EFBIG, EIO,    ENXIO, ENODEV,  EINVAL};
+// The decisions' errno table, one row for every errno of each class and one
+// for an errno that it does not name ("anything else"). Open for input and
+// open or create for output are its first two columns; looking up the
+// directories and asking what the opened file is belong to the open. A
+// write-out, a truncation (the first write-out of a file being replaced)
+// and a close are the third column; so is a read, which the table does not
+// name. The files here are disk files, so a blank in the third column, like
+// "anything else", is "Path/File access error".
+struct ErrnoRow {
+  int error;
+  const char* open_input;
+  const char* open_output;
+  const char* write_out;
+};
 
-// The decisions' errno table, column by column. Open for input and open or
-// create for output are its first two columns; looking up the directories
-// and asking what the opened file is belong to the open. A write-out, a
-// truncation (the first write-out of a file being replaced) and a close are
-// the third column; so is a read, which the table does not name: the errnos
-// that a read of a disk file can give are swept with it. The files here are
-// disk files, so "anything else" is "Path/File access error" there.
-const char* open_input_failure(int error) {
-  switch (error) {
-    case ENOENT:  // the file itself; on a directory it is Path not found
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kAccess;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kDenied;
-    case EMFILE:
-    case ENFILE:
-      return kFileNotFound;
-    case EIO:
-      return kDeviceIo;
-    case ENXIO:
-    case ENODEV:
-      return kUnavailable;
-    default:
-      return kFileNotFound;
+const ErrnoRow kErrnoTable[] = {
+    // ENOENT on opening the file itself; on a directory it is Path not found.
+    {ENOENT, kFileNotFound, kPathNotFound, kAccess},
+    {ENOTDIR, kPathNotFound, kPathNotFound, kAccess},
+    {EACCES, kAccess, kAccess, kAccess},
+    {EPERM, kAccess, kAccess, kAccess},
+    {EISDIR, kAccess, kAccess, kAccess},
+    {EROFS, kDenied, kDenied, kDenied},
+    {ETXTBSY, kDenied, kDenied, kDenied},
+    {EBUSY, kDenied, kDenied, kDenied},
+    {EMFILE, kFileNotFound, kTooMany, kAccess},
+    {ENFILE, kFileNotFound, kTooMany, kAccess},
+    {ENOSPC, kFileNotFound, kTooMany, kDiskFull},
+    {EDQUOT, kFileNotFound, kTooMany, kDiskFull},
+    {EFBIG, kFileNotFound, kTooMany, kDiskFull},
+    {EIO, kDeviceIo, kDeviceIo, kDeviceIo},
+    {ENXIO, kUnavailable, kUnavailable, kDeviceIo},
+    {ENODEV, kUnavailable, kUnavailable, kDeviceIo},
+    {EINVAL, kFileNotFound, kTooMany, kAccess},  // anything else
+};
+
+const ErrnoRow& row_of(int error) {
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.error == error) return row;
   }
+  std::abort();  // every swept errno has its row
 }
 
-const char* open_output_failure(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kAccess;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kDenied;
-    case EMFILE:
-    case ENFILE:
-      return kTooMany;
-    case ENOSPC:
-    case EDQUOT:
-      return kTooMany;
-    case EIO:
-      return kDeviceIo;
-    case ENXIO:
-    case ENODEV:
-      return kUnavailable;
-    default:
-      return kTooMany;
-  }
-}
-
+const char* open_input_failure(int error) { return row_of(error).open_input; }
+const char* open_output_failure(int error) { return row_of(error).open_output; }
 const char* write_out_failure(int error) {
-  switch (error) {
-    case kShortWrite:
-      return kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kAccess;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EIO:
-      return kDeviceIo;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceIo;
-    default:
-      return kAccess;
-  }
+  return error == kShortWrite ? kDiskFull : row_of(error).write_out;
 }
 
 // The failure text that failing `call` with `error` must give, or nullptr
@@ -215,6 +170,7 @@ const char* expected_failure(Call call, int error) {
       // No current directory: there is no drive C: to speak of.
       return error == kShortWrite ? nullptr : kUnavailable;
     case Call::kRead:
+      // Only what a read of a disk file can answer.
       if (error != EIO && error != EISDIR && error != EINVAL) return nullptr;
       return write_out_failure(error);
     case Call::kConsoleRead:
@@ -451,7 +407,8 @@ SweepCount sweep(const Program& program) {
 
   SweepCount count;
   count.calls = normal.system.calls();
-  std::vector<int> errors(std::begin(kErrnos), std::end(kErrnos));
+  std::vector<int> errors;
+  for (const ErrnoRow& row : kErrnoTable) errors.push_back(row.error);
   errors.push_back(kShortWrite);
   for (int call = 1; call <= normal.system.calls(); ++call) {
     const SweepSystem::Record& record = normal.system.records[call - 1];
