@@ -1,22 +1,22 @@
-// The sixteen-digit string of a single-precision value: its exact decimal
-// expansion rounded half up at the seventeenth significant digit.
+// The leading digits of a single-precision value's sixteen-digit string: its
+// exact decimal expansion rounded half up at the seventeenth significant digit.
 #pragma once
 
 #include <cstdint>
 
 namespace felt {
 
-// Decimal digits d1 d2 ... dn (n = 1 to 16, dn not 0) and the last-digit
-// exponent q: the value is the integer d1...dn times 10^q.
-struct DigitString {
-  std::uint8_t digits[16];
-  int count;
+// The first eight digits of the sixteen-digit string as an integer from 10^7
+// to 10^8 - 1, and the power of ten of the eighth of them. Nothing after the
+// eighth digit of that string can change a number text.
+struct LeadingDigits {
+  std::uint32_t digits;
   int exponent;
 };
 
-// The sixteen-digit string of `magnitude` (finite, greater than 0), trailing
-// zeros removed: 0.1f (0.100000001490116119...) -> 1000000014901161, q = -16;
-// 1000 -> 1, q = 3. Needs the working precision in force (number_precision.h).
-DigitString sixteen_digits(float magnitude) noexcept;
+// For a finite magnitude greater than 0: 0.1f (0.100000001490116119...) ->
+// 10000000, -8; 1000 -> 10000000, -4; 1234567.5 -> 12345675, -1. Computes in
+// the working precision and leaves the caller's settings as they were.
+LeadingDigits leading_digits(float magnitude) noexcept;
 
 }  // namespace felt

@@ -1,27 +1,76 @@
 // The floating-point settings that the number conversions compute under.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 namespace felt {
 
-// While it lives, x87 arithmetic runs in the working precision (64-bit
-// significand) and SSE arithmetic keeps subnormals, both rounding to nearest
-// with ties to even and with every exception masked; on destruction the
-// caller's settings come back. Only settings that differ are written, so
-// the common case costs two reads.
+// While it lives, x87 arithmetic (long double) runs in the working precision,
+// a 64-bit significand, rounding to nearest with ties to even, with every
+// exception masked; on destruction the caller's setting comes back. Only a
+// setting that differs is written, so the common case costs one read.
+class ExtendedPrecision {
+ public:
+  ExtendedPrecision() noexcept : saved_(control()) {
+    const auto wanted = static_cast<std::uint16_t>((saved_ & ~kFields) | kWanted);
+    if (wanted != saved_) {
+      set_control(wanted);
+      changed_ = true;
+    }
+  }
+  ~ExtendedPrecision() {
+    if (changed_) set_control(saved_);
+  }
+  ExtendedPrecision(const ExtendedPrecision&) = delete;
+  ExtendedPrecision& operator=(const ExtendedPrecision&) = delete;
+
+ private:
+  // Control word: exception masks (bits 0-5), precision (bits 8-9, 3 = 64
+  // significand bits), rounding (bits 10-11, 0 = nearest).
+  static constexpr std::uint16_t kFields = 0x0F3F;
+  static constexpr std::uint16_t kWanted = 0x033F;
+
+  static std::uint16_t control() noexcept {
+    std::uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+  }
+  static void set_control(std::uint16_t word) noexcept {
+    asm volatile("fldcw %0" : : "m"(word) : "memory");
+  }
+
+  std::uint16_t saved_;
+  bool changed_ = false;
+};
+
+// As ExtendedPrecision, and besides, SSE arithmetic (float, double) rounds to
+// nearest with ties to even, keeps subnormals and masks every exception.
 class WorkingPrecision {
  public:
-  WorkingPrecision() noexcept;
-  ~WorkingPrecision();
+  WorkingPrecision() noexcept : saved_(_mm_getcsr()) {
+    const std::uint32_t wanted = (saved_ & ~kFields) | kWanted;
+    if (wanted != saved_) {
+      _mm_setcsr(wanted);
+      changed_ = true;
+    }
+  }
+  ~WorkingPrecision() {
+    if (changed_) _mm_setcsr(saved_);
+  }
   WorkingPrecision(const WorkingPrecision&) = delete;
   WorkingPrecision& operator=(const WorkingPrecision&) = delete;
 
  private:
-  std::uint16_t saved_x87_control_;
-  std::uint32_t saved_sse_control_;
-  bool x87_changed_ = false;
-  bool sse_changed_ = false;
+  // MXCSR: denormals-are-zero (bit 6), exception masks (bits 7-12), rounding
+  // (bits 13-14, 0 = nearest), flush-to-zero (bit 15).
+  static constexpr std::uint32_t kFields = 0xFFC0;
+  static constexpr std::uint32_t kWanted = 0x1F80;
+
+  ExtendedPrecision extended_;
+  std::uint32_t saved_;
+  bool changed_ = false;
 };
 
 }  // namespace felt

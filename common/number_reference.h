@@ -75,47 +75,66 @@ inline ExactDigits exact_digits(float magnitude, int wanted) {
   return result;
 }
 
-// The number text of a finite float, from the definition: the exact expansion
-// rounded half up at the seventeenth digit, then at the eighth by the eighth
-// digit alone, then laid out.
-inline std::string number_text(float value) {
-  if (value == 0) return " 0";
-  const std::string sign = std::signbit(value) ? "-" : " ";
-  ExactDigits exact = exact_digits(std::fabs(value), 17);
-  // Sixteen digits, half up at the seventeenth.
-  std::string digits = exact.digits.substr(0, 16);
-  int first_power = exact.first_power;
-  auto round_up = [&](std::string& text) {
-    int i = static_cast<int>(text.size()) - 1;
-    while (i >= 0 && text[i] == '9') text[i--] = '0';
+// The sixteen-digit string of a finite float magnitude (> 0): the exact
+// expansion rounded half up at the seventeenth digit. Trailing zeros kept.
+inline ExactDigits sixteen_digits(float magnitude) {
+  ExactDigits exact = exact_digits(magnitude, 17);
+  ExactDigits result{exact.digits.substr(0, 16), exact.first_power};
+  if (exact.digits[16] >= '5') {
+    int i = 15;
+    while (i >= 0 && result.digits[i] == '9') result.digits[i--] = '0';
     if (i < 0) {
-      text.insert(text.begin(), '1');
-      text.pop_back();
+      result.digits[0] = '1';
+      ++result.first_power;
+    } else {
+      ++result.digits[i];
+    }
+  }
+  return result;
+}
+
+// The number text laid out from a sixteen-digit string: rounded at the eighth
+// digit by that digit alone, trailing zeros dropped, fixed or exponent form.
+inline std::string layout_number_text(bool negative, const ExactDigits& sixteen) {
+  std::string text(1, negative ? '-' : ' ');
+  int first_power = sixteen.first_power;
+  std::string seven = sixteen.digits.substr(0, 7);
+  if (sixteen.digits[7] >= '5') {
+    int i = 6;
+    while (i >= 0 && seven[i] == '9') seven[i--] = '0';
+    if (i < 0) {
+      seven[0] = '1';
       ++first_power;
     } else {
-      ++text[i];
+      ++seven[i];
     }
-  };
-  if (exact.digits[16] >= '5') round_up(digits);
-  // Seven digits, by the eighth digit alone.
-  std::string seven = digits.substr(0, 7);
-  if (digits[7] >= '5') round_up(seven);
+  }
   while (seven.size() > 1 && seven.back() == '0') seven.pop_back();
   const int n = static_cast<int>(seven.size());
   const int q = first_power - n + 1;
   if (q >= -7 && n + q <= 7) {
-    if (q >= 0) return sign + seven + std::string(q, '0');
-    if (n + q > 0) return sign + seven.substr(0, n + q) + "." + seven.substr(n + q);
-    return sign + "." + std::string(-(n + q), '0') + seven;
+    if (q >= 0) {
+      text.append(seven).append(q, '0');
+    } else if (n + q > 0) {
+      text.append(seven, 0, n + q).append(1, '.').append(seven, n + q);
+    } else {
+      text.append(1, '.').append(-(n + q), '0').append(seven);
+    }
+    return text;
   }
-  std::string text = sign + seven.substr(0, 1);
-  if (n > 1) text += "." + seven.substr(1);
-  const int x = first_power;
-  text += x < 0 ? "E-" : "E+";
-  const int magnitude = std::abs(x);
-  text.push_back(static_cast<char>('0' + magnitude / 10));
-  text.push_back(static_cast<char>('0' + magnitude % 10));
+  text.append(1, seven[0]);
+  if (n > 1) text.append(1, '.').append(seven, 1);
+  text.append(first_power < 0 ? "E-" : "E+");
+  const int magnitude = std::abs(first_power);
+  text.append(1, static_cast<char>('0' + magnitude / 10));
+  text.append(1, static_cast<char>('0' + magnitude % 10));
   return text;
+}
+
+// The number text of a finite float, from the definition.
+inline std::string number_text(float value) {
+  if (value == 0) return " 0";
+  return layout_number_text(std::signbit(value), sixteen_digits(std::fabs(value)));
 }
 
 }  // namespace felt::reference
