@@ -1,16 +1,240 @@
-// Placeholder until the exact scanner lands: plain decimals only.
 #include "common/number_scan.h"
 
-#include <cstdlib>
-#include <string>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "common/failures.h"
+#include "common/number_nearest.h"
+#include "common/number_precision.h"
 
 namespace felt {
+namespace {
+
+constexpr std::size_t kScanLimit = 255;  // characters looked at, from the number's start
+constexpr int kKeptDigits = 18;
+constexpr int kExponentCap = 32767;
+constexpr int kLowestPower = -346;
+constexpr int kHighestPower = 314;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_inner_blank(char c) { return is_blank(c) || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What a scanned number admits after it: "%" wants a 16-bit integer, "&" a
+// 32-bit one; a number without digits, with a point or an exponent, is none.
+struct IntegerRange {
+  bool integer = false;
+  std::int64_t value = 0;            // judged by %
+  std::int64_t unsigned_digits = 0;  // judged by &: radix digits with their sign
+};
+
+// Takes a type suffix at `position` when there is one, and fails with "Type
+// mismatch" when it is % or & and the number is not such an integer.
+std::size_t take_suffix(std::string_view text, std::size_t position, std::size_t limit,
+                        const IntegerRange& number) {
+  if (position >= limit) return position;
+  switch (text[position]) {
+    case '!':
+    case '#':
+      return position + 1;
+    case '%':
+      if (!number.integer || number.value < -32768 || number.value > 32767) {
+        raise_failure(kTypeMismatch);
+      }
+      return position + 1;
+    case '&':
+      if (!number.integer || number.unsigned_digits < -2147483648LL ||
+          number.unsigned_digits > 2147483647LL) {
+        raise_failure(kTypeMismatch);
+      }
+      return position + 1;
+    default:
+      return position;
+  }
+}
+
+// The single-precision value nearest the double nearest digits * 10^power;
+// "Overflow" beyond the largest single-precision value.
+float nearest_single(std::uint64_t digits, int power, bool negative) {
+  const double wide = nearest_double(digits, power);
+  const float narrow = static_cast<float>(wide);  // ties to even; subnormals kept
+  if (std::isinf(narrow)) raise_failure(kOverflow);
+  return negative ? -narrow : narrow;
+}
+
+// &H1F, &O17, &17, &H-1F: digits into 32 bits, then read as a 16-bit number
+// when they fit 16 bits unsigned, else as a 32-bit one (&HFFFF -> -1,
+// &H10000 -> 65536). No blanks are skipped inside, nor before a suffix.
+ScanResult scan_radix(std::string_view text, std::size_t position) {
+  ++position;  // the ampersand
+  unsigned base = 8;
+  if (position < text.size()) {
+    const char letter = text[position];
+    if (letter == 'H' || letter == 'h') {
+      base = 16;
+      ++position;
+    } else if (letter == 'O' || letter == 'o') {
+      ++position;
+    }
+  }
+  const std::size_t limit = std::min(text.size(), position + kScanLimit);
+  bool negative = false;
+  if (position < limit && (text[position] == '-' || text[position] == '+')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+  std::uint32_t digits = 0;
+  bool any_digit = false;
+  bool carried = false;
+  while (position < limit) {
+    const char c = text[position];
+    unsigned digit;
+    if (is_digit(c)) {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    ++position;
+    // A digit that would carry past 32 bits is taken and ends the number; the
+    // digits before it make the value.
+    if (digits > (0xFFFFFFFFu - digit) / base) {
+      carried = true;
+      break;
+    }
+    digits = digits * base + digit;
+    any_digit = true;
+  }
+  const std::uint32_t bits = negative ? 0u - digits : digits;
+  const std::int32_t value = bits <= 0xFFFF ? static_cast<std::int16_t>(bits)
+                                            : static_cast<std::int32_t>(bits);
+  IntegerRange number;
+  number.integer = any_digit && !carried;
+  number.value = value;
+  number.unsigned_digits = negative ? -std::int64_t{digits} : std::int64_t{digits};
+  position = take_suffix(text, position, limit, number);
+  return {static_cast<float>(value), position};
+}
+
+// The state of one decimal scan.
+struct Decimal {
+  std::uint64_t kept = 0;  // the first 18 significant digits
+  int kept_count = 0;
+  int before_point = 0;    // significant digits before the point, kept or not
+  int zeros_after_point = 0;  // before the first significant digit
+  int exponent = 0;        // saturates at 32767
+  bool negative = false;
+  bool exponent_negative = false;
+  bool any_digit = false;  // in the mantissa, zeros too
+  bool point = false;
+  bool exponent_letter = false;
+};
+
+enum class Phase { kStart, kMantissa, kExponentSign, kExponentDigits };
+
+void take_mantissa_digit(Decimal& number, int digit) {
+  number.any_digit = true;
+  if (digit == 0 && number.kept_count == 0) {
+    if (number.point) ++number.zeros_after_point;
+    return;
+  }
+  // Digits past the eighteenth are dropped without rounding, but before the
+  // point they still move it.
+  if (number.kept_count < kKeptDigits) {
+    number.kept = number.kept * 10 + static_cast<std::uint64_t>(digit);
+    ++number.kept_count;
+  }
+  if (!number.point) ++number.before_point;
+}
+
+// Reads an optional sign, the mantissa and an optional exponent, skipping
+// blanks, tabs, line feeds and carriage returns anywhere among them; stops
+// before the first character that cannot continue the number.
+std::size_t read_decimal(std::string_view text, std::size_t position, std::size_t limit,
+                         Decimal& number) {
+  Phase phase = Phase::kStart;
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (is_inner_blank(c)) continue;
+    if (phase == Phase::kStart) {
+      phase = Phase::kMantissa;
+      if (c == '+' || c == '-') {
+        number.negative = c == '-';
+        continue;
+      }
+    }
+    if (phase == Phase::kMantissa) {
+      if (is_digit(c)) {
+        take_mantissa_digit(number, c - '0');
+      } else if (c == '.' && !number.point) {
+        number.point = true;
+      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        number.exponent_letter = true;
+        phase = Phase::kExponentSign;
+      } else {
+        break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
+      }
+      continue;
+    }
+    if (phase == Phase::kExponentSign) {
+      phase = Phase::kExponentDigits;
+      if (c == '+' || c == '-') {
+        number.exponent_negative = c == '-';
+        continue;
+      }
+    }
+    if (!is_digit(c)) break;
+    number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+  }
+  return position;
+}
+
+// The power of ten that places the kept digits, padded to 18, where they
+// were written; limited to a range beyond which every value overflows or
+// reads as 0.
+int placing_power(const Decimal& number) {
+  const int exponent = number.exponent_negative ? -number.exponent : number.exponent;
+  const int power = number.before_point > 0
+                        ? exponent + number.before_point - kKeptDigits
+                        : exponent - kKeptDigits - number.zeros_after_point;
+  return std::clamp(power, kLowestPower, kHighestPower);
+}
+
+ScanResult scan_decimal(std::string_view text, std::size_t start) {
+  const std::size_t limit = std::min(text.size(), start + kScanLimit);
+  Decimal number;
+  const std::size_t end = read_decimal(text, start, limit, number);
+  float value = 0.0f;  // no significant digit: positive zero, whatever the sign
+  if (number.kept != 0) {
+    std::uint64_t digits = number.kept;
+    for (int i = number.kept_count; i < kKeptDigits; ++i) digits *= 10;
+    value = nearest_single(digits, placing_power(number), number.negative);
+  }
+  IntegerRange integer;
+  integer.integer = number.any_digit && !number.point && !number.exponent_letter;
+  if (integer.integer) {
+    // Eleven significant digits are beyond both ranges already.
+    const std::int64_t magnitude =
+        number.before_point > 11 ? std::int64_t{1} << 40 : static_cast<std::int64_t>(number.kept);
+    integer.value = number.negative ? -magnitude : magnitude;
+    integer.unsigned_digits = integer.value;
+  }
+  return {value, take_suffix(text, end, limit, integer)};
+}
+
+}  // namespace
 
 ScanResult scan_single(std::string_view text) {
-  std::string copy(text.substr(0, 255));
-  char* end = nullptr;
-  float value = std::strtof(copy.c_str(), &end);
-  return {value, static_cast<std::size_t>(end - copy.c_str())};
+  WorkingPrecision precision;
+  std::size_t position = 0;
+  while (position < text.size() && is_blank(text[position])) ++position;
+  if (position < text.size() && text[position] == '&') return scan_radix(text, position);
+  return scan_decimal(text, position);
 }
 
 }  // namespace felt
