@@ -119,7 +119,7 @@ LeadingDigits leading_digits(float magnitude) noexcept {
   }
 
   // The rest, the smallest and the largest values, in the working precision.
-  ExtendedPrecision precision;
+  WorkingPrecision precision;
   long double x = magnitude;  // exact
   // The digits before the point, estimated from the binary exponent and the top
   // eight significand bits: right or one too small.

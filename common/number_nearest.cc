@@ -1,5 +1,6 @@
 #include "common/number_nearest.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -17,6 +18,18 @@ namespace {
 // pattern 0x400: then the exact value is compared with the midpoint.
 constexpr std::uint64_t kUnsureBelow = 0x400 - 16;
 constexpr std::uint64_t kUnsureAbove = 0x400 + 16;
+
+using Uint128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 constexpr int kExtendedBias = 16383;
 constexpr int kDoubleBias = 1023;
@@ -46,7 +59,9 @@ bool above_midpoint(std::uint64_t digits, int power, std::uint64_t top, int shif
 
 double nearest_double(std::uint64_t digits, int power) noexcept {
   assert(digits >= 100000000000000000u && digits < 1000000000000000000u);
-  const long double product = times_power_of_ten(static_cast<long double>(digits), power);
+  // Through a signed integer, which the x87 loads in one step.
+  const long double product =
+      times_power_of_ten(static_cast<long double>(static_cast<std::int64_t>(digits)), power);
   if (product < 0x1p-1000L) return 0;
   if (product >= 0x1p1025L) return std::numeric_limits<double>::infinity();
 
@@ -76,6 +91,81 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
   if (exponent + kDoubleBias >= 2047) return std::numeric_limits<double>::infinity();
   const std::uint64_t bits = std::uint64_t(exponent + kDoubleBias) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
   return std::bit_cast<double>(bits);
+}
+
+double nearest_double_of_quotient(std::uint64_t numerator, int places) noexcept {
+  assert(numerator >= 1 && numerator <= std::uint64_t{1} << 53);
+  assert(places >= 1 && places <= 19);
+  const std::uint64_t divisor = kPowersOfTen[places];
+  // Scaled so that the quotient has 55 or 56 bits: the 53 kept, a rounding
+  // bit and more, with the remainder telling whether anything lies below.
+  // With one or two places (a score such as 123.4) the scaled numerator fits
+  // 64 bits, and a 64-bit division is much the faster.
+  const int scale = 55 + std::bit_width(divisor) - std::bit_width(numerator);
+  std::uint64_t quotient;
+  bool inexact;
+  if (places <= 2) {
+    const std::uint64_t scaled = numerator << scale;
+    quotient = scaled / divisor;
+    inexact = scaled - quotient * divisor != 0;
+  } else {
+    const Uint128 scaled = Uint128{numerator} << scale;
+    quotient = static_cast<std::uint64_t>(scaled / divisor);
+    inexact = scaled - Uint128{quotient} * divisor != 0;
+  }
+  int drop = std::bit_width(quotient) - 53;
+  std::uint64_t top = quotient >> drop;
+  const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (inexact || (top & 1) != 0))) ++top;
+  if (top == std::uint64_t{1} << 53) {
+    top >>= 1;
+    ++drop;
+  }
+  const int exponent = 52 + drop - scale;  // of the leading bit
+  const std::uint64_t bits = std::uint64_t(exponent + kDoubleBias) << 52 |
+                             (top & ((std::uint64_t{1} << 52) - 1));
+  return std::bit_cast<double>(bits);
+}
+
+bool nearest_single(double wide, float& narrow) noexcept {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(wide);
+  const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 63) << 31;
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  if (biased == 0x7FF) return false;
+  if (biased == 0) {  // zero, or far below the single-precision range
+    narrow = std::bit_cast<float>(sign);
+    return true;
+  }
+  const int exponent = biased - kDoubleBias;  // wide = 1.f * 2^exponent
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  // Bits dropped from the 53: 29 for a normal result, more below 2^-126.
+  const int drop = exponent >= -126 ? 29 : 29 + (-126 - exponent);
+  if (drop > 53) {  // below 2^-150
+    narrow = std::bit_cast<float>(sign);
+    return true;
+  }
+  std::uint64_t kept = significand >> drop;
+  const std::uint64_t rest = significand & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  std::uint32_t result;
+  if (exponent >= -126) {
+    int shown_exponent = exponent;
+    if (kept == std::uint64_t{1} << 24) {
+      kept >>= 1;
+      ++shown_exponent;
+    }
+    if (shown_exponent > 127) return false;
+    result = static_cast<std::uint32_t>(shown_exponent + 127) << 23 |
+             static_cast<std::uint32_t>(kept & 0x7FFFFF);
+  } else {
+    // A subnormal's bits are its significand; one that rounds up to 2^23 is
+    // the smallest normal value, whose bits are the same number.
+    result = static_cast<std::uint32_t>(kept);
+  }
+  narrow = std::bit_cast<float>(sign | result);
+  return true;
 }
 
 }  // namespace felt

@@ -1,4 +1,5 @@
-// Rounding a decimal value, digits times a power of ten, to double precision.
+// Rounding a decimal value to double precision, and a double to single
+// precision, each to the nearest value.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,17 @@ namespace felt {
 // that the scanner needs of them. Needs the working precision in force
 // (number_precision.h).
 double nearest_double(std::uint64_t digits, int power) noexcept;
+
+// numerator / 10^places (numerator from 1 to 2^53, places from 1 to 19)
+// rounded to the nearest double-precision value, ties to even, computed in
+// integers: 1234 / 10 -> 123.4 (123.400000000000005684...).
+double nearest_double_of_quotient(std::uint64_t numerator, int places) noexcept;
+
+// The single-precision value nearest `wide`, ties to even, computed in
+// integers so that no floating-point setting bears on it: magnitudes below
+// the normal range become subnormals, those of 2^-150 or less zeros, each
+// keeping its sign. False, and `narrow` untouched, when it rounds beyond the
+// largest single-precision value (a magnitude of 2^128 - 2^103 or more).
+bool nearest_single(double wide, float& narrow) noexcept;
 
 }  // namespace felt

@@ -1,8 +1,6 @@
 // The floating-point settings that the number conversions compute under.
 #pragma once
 
-#include <xmmintrin.h>
-
 #include <cstdint>
 
 namespace felt {
@@ -10,21 +8,24 @@ namespace felt {
 // While it lives, x87 arithmetic (long double) runs in the working precision,
 // a 64-bit significand, rounding to nearest with ties to even, with every
 // exception masked; on destruction the caller's setting comes back. Only a
-// setting that differs is written, so the common case costs one read.
-class ExtendedPrecision {
+// setting that differs is written, so the common case costs one cheap read.
+// The conversions do no other floating-point arithmetic whose result depends
+// on a setting: they round to double and single precision in integers, and
+// so never read the costly SSE control register.
+class WorkingPrecision {
  public:
-  ExtendedPrecision() noexcept : saved_(control()) {
+  WorkingPrecision() noexcept : saved_(control()) {
     const auto wanted = static_cast<std::uint16_t>((saved_ & ~kFields) | kWanted);
     if (wanted != saved_) {
       set_control(wanted);
       changed_ = true;
     }
   }
-  ~ExtendedPrecision() {
+  ~WorkingPrecision() {
     if (changed_) set_control(saved_);
   }
-  ExtendedPrecision(const ExtendedPrecision&) = delete;
-  ExtendedPrecision& operator=(const ExtendedPrecision&) = delete;
+  WorkingPrecision(const WorkingPrecision&) = delete;
+  WorkingPrecision& operator=(const WorkingPrecision&) = delete;
 
  private:
   // Control word: exception masks (bits 0-5), precision (bits 8-9, 3 = 64
@@ -42,34 +43,6 @@ class ExtendedPrecision {
   }
 
   std::uint16_t saved_;
-  bool changed_ = false;
-};
-
-// As ExtendedPrecision, and besides, SSE arithmetic (float, double) rounds to
-// nearest with ties to even, keeps subnormals and masks every exception.
-class WorkingPrecision {
- public:
-  WorkingPrecision() noexcept : saved_(_mm_getcsr()) {
-    const std::uint32_t wanted = (saved_ & ~kFields) | kWanted;
-    if (wanted != saved_) {
-      _mm_setcsr(wanted);
-      changed_ = true;
-    }
-  }
-  ~WorkingPrecision() {
-    if (changed_) _mm_setcsr(saved_);
-  }
-  WorkingPrecision(const WorkingPrecision&) = delete;
-  WorkingPrecision& operator=(const WorkingPrecision&) = delete;
-
- private:
-  // MXCSR: denormals-are-zero (bit 6), exception masks (bits 7-12), rounding
-  // (bits 13-14, 0 = nearest), flush-to-zero (bit 15).
-  static constexpr std::uint32_t kFields = 0xFFC0;
-  static constexpr std::uint32_t kWanted = 0x1F80;
-
-  ExtendedPrecision extended_;
-  std::uint32_t saved_;
   bool changed_ = false;
 };
 

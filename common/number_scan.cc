@@ -1,8 +1,9 @@
 #include "common/number_scan.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "common/failures.h"
 #include "common/number_nearest.h"
@@ -15,7 +16,18 @@ constexpr std::size_t kScanLimit = 255;  // characters looked at, from the numbe
 constexpr int kKeptDigits = 18;
 constexpr int kExponentCap = 32767;
 constexpr int kLowestPower = -346;
+// 10^0 to 10^17: the factors that pad the kept digits to eighteen.
+constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
+  std::array<std::uint64_t, kKeptDigits> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 constexpr int kHighestPower = 314;
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool is_inner_blank(char c) { return is_blank(c) || c == '\r'; }
@@ -54,13 +66,11 @@ std::size_t take_suffix(std::string_view text, std::size_t position, std::size_t
   }
 }
 
-// The single-precision value nearest the double nearest digits * 10^power;
-// "Overflow" beyond the largest single-precision value.
-float nearest_single(std::uint64_t digits, int power, bool negative) {
-  const double wide = nearest_double(digits, power);
-  const float narrow = static_cast<float>(wide);  // ties to even; subnormals kept
-  if (std::isinf(narrow)) raise_failure(kOverflow);
-  return negative ? -narrow : narrow;
+// The single-precision value nearest `wide`; "Overflow" beyond the largest.
+float single_value(double wide) {
+  float narrow;
+  if (!nearest_single(wide, narrow)) raise_failure(kOverflow);
+  return narrow;
 }
 
 // &H1F, &O17, &17, &H-1F: digits into 32 bits, then read as a 16-bit number
@@ -118,7 +128,7 @@ ScanResult scan_radix(std::string_view text, std::size_t position) {
   number.value = value;
   number.unsigned_digits = negative ? -std::int64_t{digits} : std::int64_t{digits};
   position = take_suffix(text, position, limit, number);
-  return {static_cast<float>(value), position};
+  return {single_value(value), position};
 }
 
 // The state of one decimal scan.
@@ -205,16 +215,91 @@ int placing_power(const Decimal& number) {
   return std::clamp(power, kLowestPower, kHighestPower);
 }
 
+// The nearest double-precision value of the number, then the nearest single.
+float decimal_value(const Decimal& number) {
+  if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
+  const int power = placing_power(number);
+  const int unpadded_power = power + kKeptDigits - number.kept_count;
+  double wide;
+  if (number.kept <= kLargestExactInteger && unpadded_power >= 0 && unpadded_power <= 15 &&
+      number.kept <= kLargestExactInteger / kPaddings[unpadded_power]) {
+    // An integer that a double holds: 1000, 1.5E3.
+    wide = static_cast<double>(number.kept * kPaddings[unpadded_power]);
+  } else if (number.kept <= kLargestExactInteger && unpadded_power < 0 && unpadded_power >= -19) {
+    wide = nearest_double_of_quotient(number.kept, -unpadded_power);  // 123.4
+  } else {
+    WorkingPrecision precision;
+    wide = nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power);
+  }
+  return single_value(number.negative ? -wide : wide);
+}
+
+// The common field, a number such as 1000, -3, 123.4 or 1.234568E+07 that
+// fills the rest of the text, read in one tight pass with the same rules.
+// Nothing when the text holds anything else (a blank inside, a suffix, more
+// characters): the full reader takes it from the start.
+std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
+  const std::size_t size = text.size();
+  if (size - start > kScanLimit) return std::nullopt;
+  Decimal number;
+  std::size_t position = start;
+  if (position < size && text[position] == '-') {
+    number.negative = true;
+    ++position;
+  }
+  // Zeros before the first significant digit count for nothing before the
+  // point, and move the digits after it.
+  const std::size_t digits_start = position;
+  while (position < size && text[position] == '0') ++position;
+  const std::size_t significant_start = position;
+  std::uint64_t kept = 0;
+  for (; position < size && is_digit(text[position]); ++position) {
+    kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
+  }
+  number.before_point = static_cast<int>(position - significant_start);
+  int fraction_digits = 0;
+  if (position < size && text[position] == '.') {
+    number.point = true;
+    ++position;
+    if (number.before_point == 0) {
+      const std::size_t zeros_start = position;
+      while (position < size && text[position] == '0') ++position;
+      number.zeros_after_point = static_cast<int>(position - zeros_start);
+    }
+    const std::size_t fraction_start = position;
+    for (; position < size && is_digit(text[position]); ++position) {
+      kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
+    }
+    fraction_digits = static_cast<int>(position - fraction_start);
+  }
+  // Past 18 digits the kept ones are cut: the full reader does that.
+  if (number.before_point + fraction_digits > kKeptDigits) return std::nullopt;
+  number.kept = kept;
+  number.kept_count = kept == 0 ? 0 : number.before_point + fraction_digits;
+  number.any_digit = position > digits_start + (number.point ? 1 : 0);
+  if (position < size) {
+    const char letter = text[position];
+    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return std::nullopt;
+    number.exponent_letter = true;
+    ++position;
+    if (position < size && (text[position] == '+' || text[position] == '-')) {
+      number.exponent_negative = text[position] == '-';
+      ++position;
+    }
+    for (; position < size; ++position) {
+      const char c = text[position];
+      if (!is_digit(c)) return std::nullopt;
+      number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+    }
+  }
+  return ScanResult{decimal_value(number), position};
+}
+
 ScanResult scan_decimal(std::string_view text, std::size_t start) {
   const std::size_t limit = std::min(text.size(), start + kScanLimit);
   Decimal number;
   const std::size_t end = read_decimal(text, start, limit, number);
-  float value = 0.0f;  // no significant digit: positive zero, whatever the sign
-  if (number.kept != 0) {
-    std::uint64_t digits = number.kept;
-    for (int i = number.kept_count; i < kKeptDigits; ++i) digits *= 10;
-    value = nearest_single(digits, placing_power(number), number.negative);
-  }
+  const float value = decimal_value(number);
   IntegerRange integer;
   integer.integer = number.any_digit && !number.point && !number.exponent_letter;
   if (integer.integer) {
@@ -230,10 +315,10 @@ ScanResult scan_decimal(std::string_view text, std::size_t start) {
 }  // namespace
 
 ScanResult scan_single(std::string_view text) {
-  WorkingPrecision precision;
   std::size_t position = 0;
   while (position < text.size() && is_blank(text[position])) ++position;
   if (position < text.size() && text[position] == '&') return scan_radix(text, position);
+  if (const std::optional<ScanResult> plain = scan_plain(text, position)) return *plain;
   return scan_decimal(text, position);
 }
 

@@ -26,7 +26,8 @@ constexpr long double kDigitThreshold = power_of_ten_table::kDigitThreshold;
 
 // x times 10^k, formed by multiplying with at most three table constants, in
 // this order: 10^(+-d0), 10^(+-8 * d1), 10^(+-64 * d2), where |k| = d0 + 8 * d1
-// + 64 * d2; a zero digit skips its step. Each constant is the value nearest
+// + 64 * d2; a zero digit multiplies by exactly 1, which is as good as
+// skipping the step, and keeps the x87 code free of branches. Each constant is the value nearest
 // the exact power and each product is rounded to the working precision, so the
 // result is within 6 units in the last place of the exact product (relative
 // error at most 6 * 2^-64). Needs |k| <= kMaxPowerOfTen and the working
@@ -40,10 +41,9 @@ inline long double times_power_of_ten(long double x, int k) noexcept {
   const unsigned eights = magnitude / 8 % 8;
   const unsigned sixty_fours = magnitude / 64;
   // The order of the products is part of the result: each one rounds.
-  if (units != 0) x *= (down ? kTenDownUnits : kTenUpUnits)[units - 1];
-  if (eights != 0) x *= (down ? kTenDownEights : kTenUpEights)[eights - 1];
-  if (sixty_fours != 0) x *= (down ? kTenDownSixtyFours : kTenUpSixtyFours)[sixty_fours - 1];
-  return x;
+  return x * (down ? kTenDownUnits : kTenUpUnits)[units] *
+         (down ? kTenDownEights : kTenUpEights)[eights] *
+         (down ? kTenDownSixtyFours : kTenUpSixtyFours)[sixty_fours];
 }
 
 }  // namespace felt

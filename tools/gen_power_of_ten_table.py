@@ -32,7 +32,9 @@ def nearest_64(value: Fraction) -> str:
 
 
 def row(name: str, comment: str, powers: list[int]) -> list[str]:
-    lines = [f"// {comment}", f"constexpr long double {name}[{len(powers)}] = {{"]
+    powers = [0] + powers
+    lines = [f"// {comment}; first 1, so that a zero digit multiplies exactly by 1",
+             f"constexpr long double {name}[{len(powers)}] = {{"]
     for p in powers:
         lines.append(f"    {nearest_64(Fraction(10) ** p)},  // 1E{p:+d}")
     lines.append("};")
