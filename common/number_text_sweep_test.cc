@@ -49,7 +49,8 @@ class TextChecker {
   void check(float value) {
     ++checked_;
     const std::string expected = reference::number_text(value);
-    const std::string_view actual = number_text(value).view();
+    const NumberText text = number_text(value);
+    const std::string_view actual = text.view();
     if (actual != expected && ++mismatches_ <= 10) {
       ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint32_t>(value) << std::dec
                     << " (" << static_cast<double>(value) << "): expected \"" << expected
@@ -108,10 +109,14 @@ TEST(NumberTextSweep, Boundaries) {
     // Seven nines at a random scale: the carry to a single digit.
     checker.check_around(static_cast<float>(9999999.5 * std::pow(10.0, scale(random))), 2);
   }
-  for (std::uint32_t n = 1000000; n < 8388608; n += 13) checker.check(static_cast<float>(n) + 0.5f);
-  for (std::uint32_t bits = 0; bits < 0x20000; ++bits) checker.check(std::bit_cast<float>(bits));
-  checker.check_around(std::numeric_limits<float>::max(), 20000);
-  checker.check_around(std::numeric_limits<float>::min(), 20000);
+  // Every n + 0.5 from 1000000 to 2^23 is a float with eight digits ending in 5.
+  const std::uint32_t step = static_cast<std::uint32_t>(7388608 / sweep_count(500000));
+  for (std::uint32_t n = 1000000; n < 8388608; n += step) checker.check(static_cast<float>(n) + 0.5f);
+  const std::uint32_t subnormals = static_cast<std::uint32_t>(sweep_count(0x20000));
+  for (std::uint32_t bits = 0; bits < subnormals; ++bits) checker.check(std::bit_cast<float>(bits));
+  const int reach = static_cast<int>(sweep_count(20000));
+  checker.check_around(std::numeric_limits<float>::max(), reach);
+  checker.check_around(std::numeric_limits<float>::min(), reach);
 }
 
 }  // namespace

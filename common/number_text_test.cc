@@ -32,7 +32,8 @@ struct NumberCase {
 
 void expect_texts(const NumberCase* begin, const NumberCase* end) {
   for (const NumberCase* c = begin; c != end; ++c) {
-    const std::string_view actual = number_text(c->value).view();
+    const NumberText text = number_text(c->value);
+    const std::string_view actual = text.view();
     EXPECT_EQ(actual, c->text) << c->what << " (" << static_cast<double>(c->value)
                                << "): expected \"" << c->text << "\", got \"" << actual << "\"";
   }
