@@ -55,6 +55,48 @@ bool above_midpoint(std::uint64_t digits, int power, std::uint64_t top, int shif
   return order > 0 || (order == 0 && (top & 1) != 0);
 }
 
+// numerator / 10^places rounded to `precision` significant bits, ties to
+// even: significand * 2^(exponent - precision + 1), the significand with
+// exactly `precision` bits.
+struct Rounded {
+  std::uint64_t significand;
+  int exponent;  // of the leading bit
+};
+
+Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
+  const std::uint64_t divisor = kPowersOfTen[places];
+  // Scaled so that the quotient has two or three bits more than kept: a
+  // rounding bit and more, with the remainder telling whether anything lies
+  // below. When the scaled numerator fits 64 bits (a score such as 123.4),
+  // a 64-bit division is much the faster, and one by a constant faster yet.
+  const int scale = precision + 2 + std::bit_width(divisor) - std::bit_width(numerator);
+  std::uint64_t quotient;
+  bool inexact;
+  if (precision + 2 + std::bit_width(divisor) <= 64) {
+    const std::uint64_t scaled = numerator << scale;
+    switch (places) {
+      case 1: quotient = scaled / 10; break;
+      case 2: quotient = scaled / 100; break;
+      default: quotient = scaled / divisor; break;
+    }
+    inexact = scaled - quotient * divisor != 0;
+  } else {
+    const Uint128 scaled = Uint128{numerator} << scale;
+    quotient = static_cast<std::uint64_t>(scaled / divisor);
+    inexact = scaled - Uint128{quotient} * divisor != 0;
+  }
+  int drop = std::bit_width(quotient) - precision;
+  std::uint64_t kept = quotient >> drop;
+  const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) ++kept;
+  if (kept == std::uint64_t{1} << precision) {
+    kept >>= 1;
+    ++drop;
+  }
+  return {kept, precision - 1 + drop - scale};
+}
+
 }  // namespace
 
 double nearest_double(std::uint64_t digits, int power) noexcept {
@@ -96,36 +138,19 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
 double nearest_double_of_quotient(std::uint64_t numerator, int places) noexcept {
   assert(numerator >= 1 && numerator <= std::uint64_t{1} << 53);
   assert(places >= 1 && places <= 19);
-  const std::uint64_t divisor = kPowersOfTen[places];
-  // Scaled so that the quotient has 55 or 56 bits: the 53 kept, a rounding
-  // bit and more, with the remainder telling whether anything lies below.
-  // With one or two places (a score such as 123.4) the scaled numerator fits
-  // 64 bits, and a 64-bit division is much the faster.
-  const int scale = 55 + std::bit_width(divisor) - std::bit_width(numerator);
-  std::uint64_t quotient;
-  bool inexact;
-  if (places <= 2) {
-    const std::uint64_t scaled = numerator << scale;
-    quotient = scaled / divisor;
-    inexact = scaled - quotient * divisor != 0;
-  } else {
-    const Uint128 scaled = Uint128{numerator} << scale;
-    quotient = static_cast<std::uint64_t>(scaled / divisor);
-    inexact = scaled - Uint128{quotient} * divisor != 0;
-  }
-  int drop = std::bit_width(quotient) - 53;
-  std::uint64_t top = quotient >> drop;
-  const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  if (rest > half || (rest == half && (inexact || (top & 1) != 0))) ++top;
-  if (top == std::uint64_t{1} << 53) {
-    top >>= 1;
-    ++drop;
-  }
-  const int exponent = 52 + drop - scale;  // of the leading bit
-  const std::uint64_t bits = std::uint64_t(exponent + kDoubleBias) << 52 |
-                             (top & ((std::uint64_t{1} << 52) - 1));
+  const Rounded rounded = rounded_quotient(numerator, places, 53);
+  const std::uint64_t bits = std::uint64_t(rounded.exponent + kDoubleBias) << 52 |
+                             (rounded.significand & ((std::uint64_t{1} << 52) - 1));
   return std::bit_cast<double>(bits);
+}
+
+float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
+  assert(numerator >= 1 && numerator < std::uint32_t{1} << 24);
+  assert(places >= 1 && places <= 8);
+  const Rounded rounded = rounded_quotient(numerator, places, 24);
+  const std::uint32_t bits = static_cast<std::uint32_t>(rounded.exponent + 127) << 23 |
+                             static_cast<std::uint32_t>(rounded.significand & 0x7FFFFF);
+  return std::bit_cast<float>(bits);
 }
 
 bool nearest_single(double wide, float& narrow) noexcept {

@@ -19,6 +19,14 @@ double nearest_double(std::uint64_t digits, int power) noexcept;
 // integers: 1234 / 10 -> 123.4 (123.400000000000005684...).
 double nearest_double_of_quotient(std::uint64_t numerator, int places) noexcept;
 
+// numerator / 10^places (numerator below 2^24, places from 1 to 8) rounded
+// straight to the nearest single-precision value, ties to even. For these
+// quotients that is the same value as through the nearest double: a quotient
+// that is not a single-precision midpoint itself lies at least 2^-52 of its
+// size away from one (|n * 2^j - m * 10^places| >= 1 with m below 2^25), more
+// than half a double-precision unit.
+float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept;
+
 // The single-precision value nearest `wide`, ties to even, computed in
 // integers so that no floating-point setting bears on it: magnitudes below
 // the normal range become subnormals, those of 2^-150 or less zeros, each

@@ -97,6 +97,25 @@ TEST(NearestDouble, QuotientsAgreeWithTheLibrary) {
   EXPECT_EQ(nearest_double_of_quotient(1, 1), 0.1);
 }
 
+// Straight to single precision, as through the nearest double: the cast of
+// strtod's double rounds to nearest by default.
+TEST(NearestSingle, QuotientsAgreeWithTheRouteThroughDouble) {
+  std::mt19937_64 random(33);
+  for (int i = 0; i < 300000; ++i) {
+    const int bits = 1 + static_cast<int>(random() % 24);
+    const std::uint32_t numerator =
+        static_cast<std::uint32_t>(1 + (random() >> (64 - bits))) & 0xFFFFFF;
+    if (numerator == 0) continue;
+    const int places = 1 + static_cast<int>(random() % 8);
+    const std::string text = std::to_string(numerator) + "E-" + std::to_string(places);
+    const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    ASSERT_EQ(nearest_single_of_quotient(numerator, places), expected) << text;
+  }
+  EXPECT_EQ(nearest_single_of_quotient(1234, 1), 123.4f);
+  EXPECT_EQ(nearest_single_of_quotient(16777215, 8), 0.16777215f);
+  EXPECT_EQ(nearest_single_of_quotient(1, 8), 1e-8f);
+}
+
 TEST(NearestDouble, ScaledDigitsAgreeWithTheLibrary) {
   WorkingPrecision precision;
   struct Case {

@@ -15,7 +15,10 @@ namespace {
 constexpr std::size_t kScanLimit = 255;  // characters looked at, from the number's start
 constexpr int kKeptDigits = 18;
 constexpr int kExponentCap = 32767;
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr std::uint64_t kSingleIntegerLimit = std::uint64_t{1} << 24;
 constexpr int kLowestPower = -346;
+constexpr int kHighestPower = 314;
 // 10^0 to 10^17: the factors that pad the kept digits to eighteen.
 constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
   std::array<std::uint64_t, kKeptDigits> powers{};
@@ -26,8 +29,12 @@ constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
   }
   return powers;
 }();
-constexpr int kHighestPower = 314;
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+// 2^53 / 10^k: the digits that, times 10^k, a double still holds exactly.
+constexpr std::array<std::uint64_t, 16> kExactIntegerLimits = [] {
+  std::array<std::uint64_t, 16> limits{};
+  for (std::size_t k = 0; k < limits.size(); ++k) limits[k] = kLargestExactInteger / kPaddings[k];
+  return limits;
+}();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool is_inner_blank(char c) { return is_blank(c) || c == '\r'; }
@@ -220,9 +227,14 @@ float decimal_value(const Decimal& number) {
   if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
   const int power = placing_power(number);
   const int unpadded_power = power + kKeptDigits - number.kept_count;
+  if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+    const float narrow =  // 123.4: the common score with decimals
+        nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
+    return number.negative ? -narrow : narrow;
+  }
   double wide;
-  if (number.kept <= kLargestExactInteger && unpadded_power >= 0 && unpadded_power <= 15 &&
-      number.kept <= kLargestExactInteger / kPaddings[unpadded_power]) {
+  if (unpadded_power >= 0 && unpadded_power <= 15 &&
+      number.kept <= kExactIntegerLimits[unpadded_power]) {
     // An integer that a double holds: 1000, 1.5E3.
     wide = static_cast<double>(number.kept * kPaddings[unpadded_power]);
   } else if (number.kept <= kLargestExactInteger && unpadded_power < 0 && unpadded_power >= -19) {
