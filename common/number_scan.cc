@@ -261,7 +261,6 @@ std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
   }
   // Zeros before the first significant digit count for nothing before the
   // point, and move the digits after it.
-  const std::size_t digits_start = position;
   while (position < size && text[position] == '0') ++position;
   const std::size_t significant_start = position;
   std::uint64_t kept = 0;
@@ -288,7 +287,6 @@ std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
   if (number.before_point + fraction_digits > kKeptDigits) return std::nullopt;
   number.kept = kept;
   number.kept_count = kept == 0 ? 0 : number.before_point + fraction_digits;
-  number.any_digit = position > digits_start + (number.point ? 1 : 0);
   if (position < size) {
     const char letter = text[position];
     if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return std::nullopt;

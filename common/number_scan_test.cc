@@ -235,6 +235,8 @@ TEST(ScanSingle, TypeSuffixes) {
       {"7.5#", 7.5f, 4},
       {"1E3!", 1000.0f, 4},
   });
+  // A value beyond single precision fails as such before its suffix is judged.
+  expect_failures(kOverflow, {"1E39&", "1E39%", "99999999999999999999999999999999999999999%"});
   expect_failures(kTypeMismatch, {"2147483648&", "-2147483649&", "32768%", "-32769%", "5.%",
                                   "1E0%", "-%", ".%", "E%", "99999999999999999999999%", "-&"});
 }
