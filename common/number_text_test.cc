@@ -112,6 +112,15 @@ TEST(NumberText, FixedOrExponentForm) {
   expect_texts(std::begin(cases), std::end(cases));
 }
 
+TEST(NumberText, ValuesNoProgramHolds) {
+  const NumberCase cases[] = {
+      {"infinity", std::numeric_limits<float>::infinity(), " INF"},
+      {"negative infinity", -std::numeric_limits<float>::infinity(), "-INF"},
+      {"NaN", std::numeric_limits<float>::quiet_NaN(), " NAN"},
+  };
+  expect_texts(std::begin(cases), std::end(cases));
+}
+
 TEST(NumberText, LengthsStayWithinThirteenBytes) {
   EXPECT_EQ(number_text(12345678.0f).length, 13);
   EXPECT_EQ(number_text(-1.2345678e-20f).view(), "-1.234568E-20");
