@@ -227,6 +227,12 @@ float decimal_value(const Decimal& number) {
   if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
   const int power = placing_power(number);
   const int unpadded_power = power + kKeptDigits - number.kept_count;
+  if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
+    // 1000: a float holds it, and the conversion is exact whatever the
+    // rounding setting.
+    const float narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));
+    return number.negative ? -narrow : narrow;
+  }
   if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
     const float narrow =  // 123.4: the common score with decimals
         nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
