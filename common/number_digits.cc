@@ -66,7 +66,8 @@ bool integer_digits(std::uint32_t bits, LeadingDigits& leading) {
 // Below 2^23 and from 2^-46 on, a float is m * 2^-s with m < 2^24 and
 // 1 <= s <= 73, and m * 10^k for the k that leaves seventeen or eighteen
 // digits before the point (at most 30) fits 128 bits: its integer part is the
-// exact start of the expansion. Values from 0.1 to 10^6 take this path.
+// exact start of the expansion. Scores with decimals, such as 123.4, take
+// this path.
 constexpr int kExactLowestBiased = 127 - 46;
 constexpr int kExactHighestBiased = 149;
 

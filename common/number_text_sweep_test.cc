@@ -99,6 +99,8 @@ TEST(NumberTextSweep, Boundaries) {
     checker.check_around(std::pow(10.0f, static_cast<float>(k)), 64);
     checker.check_around(static_cast<float>(std::pow(10.0, k)), 64);
   }
+  // Both ends of every binade, where the digit count is first estimated.
+  for (int b = -149; b <= 127; ++b) checker.check_around(std::ldexp(1.0f, b), 16);
   const std::size_t ties = sweep_count(30000);
   std::uniform_int_distribution<std::uint32_t> seven(1000000, 9999999);
   std::uniform_int_distribution<int> scale(-52, 31);
