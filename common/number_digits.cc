@@ -13,16 +13,6 @@ namespace {
 
 using Uint128 = unsigned __int128;
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 constexpr std::array<Uint128, 31> kPowersOfTen128 = [] {
   std::array<Uint128, 31> powers{};
   Uint128 power = 1;
@@ -39,7 +29,7 @@ constexpr int kFloatToExtendedBias = 16383 - 127;
 
 int decimal_length(std::uint64_t value) {
   int length = 1;
-  while (length < 20 && value >= kPowersOfTen[length]) ++length;
+  while (length < 20 && value >= kIntegerPowersOfTen[length]) ++length;
   return length;
 }
 
@@ -58,8 +48,8 @@ bool integer_digits(std::uint32_t bits, LeadingDigits& leading) {
   }
   const int length = decimal_length(value);
   leading.exponent = length - 8;
-  leading.digits = static_cast<std::uint32_t>(length <= 8 ? value * kPowersOfTen[8 - length]
-                                                          : value / kPowersOfTen[length - 8]);
+  leading.digits = static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
+                                                          : value / kIntegerPowersOfTen[length - 8]);
   return true;
 }
 
@@ -80,16 +70,16 @@ LeadingDigits exact_digits(std::uint32_t bits) {
   const int lower_digits = ((biased - 127) * 1233) >> 12;
   int k = 16 - lower_digits;
   std::uint64_t digits = static_cast<std::uint64_t>(Uint128{m} * kPowersOfTen128[k] >> s);
-  if (digits >= kPowersOfTen[17]) {
+  if (digits >= kIntegerPowersOfTen[17]) {
     digits /= 10;
     --k;
   }
-  assert(digits >= kPowersOfTen[16] && digits < kPowersOfTen[17]);
+  assert(digits >= kIntegerPowersOfTen[16] && digits < kIntegerPowersOfTen[17]);
   // Seventeen digits, cut; half up at the seventeenth gives the sixteen-digit
   // string, of which the first eight matter.
   const std::uint64_t sixteen = (digits + 5) / 10;
-  if (sixteen == kPowersOfTen[16]) return {10000000, 10 - k};
-  return {static_cast<std::uint32_t>(sixteen / kPowersOfTen[8]), 9 - k};
+  if (sixteen == kIntegerPowersOfTen[16]) return {10000000, 10 - k};
+  return {static_cast<std::uint32_t>(sixteen / kIntegerPowersOfTen[8]), 9 - k};
 }
 
 // The 80-bit format's biased exponent and top eight significand bits of a

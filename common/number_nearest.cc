@@ -21,16 +21,6 @@ constexpr std::uint64_t kUnsureAbove = 0x400 + 16;
 
 using Uint128 = unsigned __int128;
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 constexpr int kExtendedBias = 16383;
 constexpr int kDoubleBias = 1023;
 
@@ -64,7 +54,7 @@ struct Rounded {
 };
 
 Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
-  const std::uint64_t divisor = kPowersOfTen[places];
+  const std::uint64_t divisor = kIntegerPowersOfTen[places];
   // Scaled so that the quotient has two or three bits more than kept: a
   // rounding bit and more, with the remainder telling whether anything lies
   // below. When the scaled numerator fits 64 bits (a score such as 123.4),

@@ -2,7 +2,9 @@
 // format, a 64-bit significand), as the number text and the scanner form them.
 #pragma once
 
+#include <array>
 #include <cassert>
+#include <cstdint>
 #include <limits>
 
 namespace felt {
@@ -13,6 +15,17 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 namespace power_of_ten_table {
 #include "common/power_of_ten_table.inc"
 }  // namespace power_of_ten_table
+
+// 10^0 to 10^19, every power of ten a 64-bit unsigned integer holds.
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // The largest |k| that times_power_of_ten takes: 5 * 64 + 7 * 8 + 7.
 constexpr int kMaxPowerOfTen = 383;
