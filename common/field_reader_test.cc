@@ -59,14 +59,7 @@ struct Case {
   std::string bytes;
   std::vector<Step> steps;  // one read statement, unless split by kNext
   std::string rest;         // what the channel still holds afterwards
-  // The case rests on the scanner passing over tabs and line feeds between
-  // digits or raising "Overflow"; the interim strtof-based scanner does not.
-  bool needs_exact_scanner = false;
 };
-
-// Whether the scanner in the build passes over a tab between digits, as the
-// exact one does and the interim one does not.
-bool have_exact_scanner() { return scan_single("1\t2").value == 12.0f; }
 
 const std::string kLong300 = std::string(150, 'x') + std::string(150, 'y');
 
@@ -146,9 +139,9 @@ const std::vector<Case> kCases = {
     {"empty number field before a comma", ",5\r\n", {number(0), number(5)}, ""},
     {"number field: a line feed before the digits", "\n5\r\nx", {number(5)}, "x"},
     {"CR CR LF: two empty fields", "\r\r\nx", {text(""), text("")}, "x"},
-    {"tab between digits does not end a number field", "1\t2\r\n", {number(12)}, "", true},
-    {"line feed between digits does not end a number field", "1\n2\r\nx", {number(12)}, "x", true},
-    {"the scanner's failure ends the read", "1E39\r\n", {number_fails(kOverflow)}, "", true},
+    {"tab between digits does not end a number field", "1\t2\r\n", {number(12)}, ""},
+    {"line feed between digits does not end a number field", "1\n2\r\nx", {number(12)}, "x"},
+    {"the scanner's failure ends the read", "1E39\r\n", {number_fails(kOverflow)}, ""},
 };
 
 class FieldReaderTest : public ::testing::Test {
@@ -182,13 +175,7 @@ class FieldReaderTest : public ::testing::Test {
 };
 
 TEST_F(FieldReaderTest, ReadsTheFieldsOfEachCase) {
-  bool exact_scanner = have_exact_scanner();
-  int waiting = 0;
   for (const Case& c : kCases) {
-    if (c.needs_exact_scanner && !exact_scanner) {
-      ++waiting;
-      continue;
-    }
     SCOPED_TRACE(std::string(c.about) + ", bytes " + shown(c.bytes));
     open_input(c.bytes);
     begin_read(2);
@@ -222,9 +209,6 @@ TEST_F(FieldReaderTest, ReadsTheFieldsOfEachCase) {
     std::string rest = rest_of(2);
     EXPECT_EQ(rest, c.rest) << "left on the channel: expected " << shown(c.rest) << ", got "
                             << shown(rest);
-  }
-  if (waiting > 0) {
-    std::printf("[   NOTE   ] %d field reader cases wait for the exact scanner\n", waiting);
   }
 }
 

@@ -115,9 +115,7 @@ EditOutcome edit_step(LineState& state, Key key) {
       state.line.clear();
       state.cursor = 0;
       break;
-    case KeyCode::kLeaveInsert:
-      break;
-    default:
+    default:  // kLeaveInsert and keys that only switch insert mode off
       break;
   }
   return EditOutcome::kGoOn;

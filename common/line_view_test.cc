@@ -83,7 +83,7 @@ TEST(LineView, RedrawsMatchTheLineForRandomEditing) {
       for (int r = 0; r < used_rows + 2 && origin + r < kRows; ++r) {
         std::string expected =
             r * width < static_cast<int>(expected_all.size())
-                ? expected_all.substr(static_cast<std::size_t>(r * width),
+                ? expected_all.substr(static_cast<std::size_t>(r) * static_cast<std::size_t>(width),
                                       static_cast<std::size_t>(width))
                 : "";
         expected.resize(static_cast<std::size_t>(width), ' ');

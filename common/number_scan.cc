@@ -1,16 +1,341 @@
-// Placeholder until the exact scanner lands: plain decimals only.
 #include "common/number_scan.h"
 
-#include <cstdlib>
-#include <string>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "common/failures.h"
+#include "common/number_nearest.h"
+#include "common/number_precision.h"
 
 namespace felt {
+namespace {
+
+constexpr std::size_t kScanLimit = 255;  // characters looked at, from the number's start
+constexpr int kKeptDigits = 18;
+constexpr int kExponentCap = 32767;
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr std::uint64_t kSingleIntegerLimit = std::uint64_t{1} << 24;
+constexpr int kLowestPower = -346;
+constexpr int kHighestPower = 314;
+// 10^0 to 10^17: the factors that pad the kept digits to eighteen.
+constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
+  std::array<std::uint64_t, kKeptDigits> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+// 2^53 / 10^k: the digits that, times 10^k, a double still holds exactly.
+constexpr std::array<std::uint64_t, 16> kExactIntegerLimits = [] {
+  std::array<std::uint64_t, 16> limits{};
+  for (std::size_t k = 0; k < limits.size(); ++k) limits[k] = kLargestExactInteger / kPaddings[k];
+  return limits;
+}();
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_inner_blank(char c) { return is_blank(c) || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What a scanned number admits after it: "%" wants a 16-bit integer, "&" a
+// 32-bit one; a number without digits, with a point or an exponent, is none.
+struct IntegerRange {
+  bool integer = false;
+  std::int64_t value = 0;            // judged by %
+  std::int64_t unsigned_digits = 0;  // judged by &: radix digits with their sign
+};
+
+// Takes a type suffix at `position` when there is one, and fails with "Type
+// mismatch" when it is % or & and the number is not such an integer.
+std::size_t take_suffix(std::string_view text, std::size_t position, std::size_t limit,
+                        const IntegerRange& number) {
+  if (position >= limit) return position;
+  switch (text[position]) {
+    case '!':
+    case '#':
+      return position + 1;
+    case '%':
+      if (!number.integer || number.value < -32768 || number.value > 32767) {
+        raise_failure(kTypeMismatch);
+      }
+      return position + 1;
+    case '&':
+      if (!number.integer || number.unsigned_digits < -2147483648LL ||
+          number.unsigned_digits > 2147483647LL) {
+        raise_failure(kTypeMismatch);
+      }
+      return position + 1;
+    default:
+      return position;
+  }
+}
+
+// The single-precision value nearest `wide`; "Overflow" beyond the largest.
+float single_value(double wide) {
+  float narrow;
+  if (!nearest_single(wide, narrow)) raise_failure(kOverflow);
+  return narrow;
+}
+
+// &H1F, &O17, &17, &H-1F: digits into 32 bits, then read as a 16-bit number
+// when they fit 16 bits unsigned, else as a 32-bit one (&HFFFF -> -1,
+// &H10000 -> 65536). No blanks are skipped inside, nor before a suffix.
+ScanResult scan_radix(std::string_view text, std::size_t position) {
+  ++position;  // the ampersand
+  unsigned base = 8;
+  if (position < text.size()) {
+    const char letter = text[position];
+    if (letter == 'H' || letter == 'h') {
+      base = 16;
+      ++position;
+    } else if (letter == 'O' || letter == 'o') {
+      ++position;
+    }
+  }
+  const std::size_t limit = std::min(text.size(), position + kScanLimit);
+  bool negative = false;
+  if (position < limit && (text[position] == '-' || text[position] == '+')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+  std::uint32_t digits = 0;
+  bool any_digit = false;
+  bool carried = false;
+  while (position < limit) {
+    const char c = text[position];
+    unsigned digit;
+    if (is_digit(c)) {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    ++position;
+    // A digit that would carry past 32 bits is taken and ends the number; the
+    // digits before it make the value.
+    if (digits > (0xFFFFFFFFu - digit) / base) {
+      carried = true;
+      break;
+    }
+    digits = digits * base + digit;
+    any_digit = true;
+  }
+  const std::uint32_t bits = negative ? 0u - digits : digits;
+  const std::int32_t value = bits <= 0xFFFF ? static_cast<std::int16_t>(bits)
+                                            : static_cast<std::int32_t>(bits);
+  IntegerRange number;
+  number.integer = any_digit && !carried;
+  number.value = value;
+  number.unsigned_digits = negative ? -std::int64_t{digits} : std::int64_t{digits};
+  position = take_suffix(text, position, limit, number);
+  return {single_value(value), position};
+}
+
+// The state of one decimal scan.
+struct Decimal {
+  std::uint64_t kept = 0;  // the first 18 significant digits
+  int kept_count = 0;
+  int before_point = 0;    // significant digits before the point, kept or not
+  int zeros_after_point = 0;  // before the first significant digit
+  int exponent = 0;        // saturates at 32767
+  bool negative = false;
+  bool exponent_negative = false;
+  bool any_digit = false;  // in the mantissa, zeros too
+  bool point = false;
+  bool exponent_letter = false;
+};
+
+enum class Phase { kStart, kMantissa, kExponentSign, kExponentDigits };
+
+void take_mantissa_digit(Decimal& number, int digit) {
+  number.any_digit = true;
+  if (digit == 0 && number.kept_count == 0) {
+    if (number.point) ++number.zeros_after_point;
+    return;
+  }
+  // Digits past the eighteenth are dropped without rounding, but before the
+  // point they still move it.
+  if (number.kept_count < kKeptDigits) {
+    number.kept = number.kept * 10 + static_cast<std::uint64_t>(digit);
+    ++number.kept_count;
+  }
+  if (!number.point) ++number.before_point;
+}
+
+// Reads an optional sign, the mantissa and an optional exponent, skipping
+// blanks, tabs, line feeds and carriage returns anywhere among them; stops
+// before the first character that cannot continue the number.
+std::size_t read_decimal(std::string_view text, std::size_t position, std::size_t limit,
+                         Decimal& number) {
+  Phase phase = Phase::kStart;
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (is_inner_blank(c)) continue;
+    if (phase == Phase::kStart) {
+      phase = Phase::kMantissa;
+      if (c == '+' || c == '-') {
+        number.negative = c == '-';
+        continue;
+      }
+    }
+    if (phase == Phase::kMantissa) {
+      if (is_digit(c)) {
+        take_mantissa_digit(number, c - '0');
+      } else if (c == '.' && !number.point) {
+        number.point = true;
+      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        number.exponent_letter = true;
+        phase = Phase::kExponentSign;
+      } else {
+        break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
+      }
+      continue;
+    }
+    if (phase == Phase::kExponentSign) {
+      phase = Phase::kExponentDigits;
+      if (c == '+' || c == '-') {
+        number.exponent_negative = c == '-';
+        continue;
+      }
+    }
+    if (!is_digit(c)) break;
+    number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+  }
+  return position;
+}
+
+// The power of ten that places the kept digits, padded to 18, where they
+// were written; limited to a range beyond which every value overflows or
+// reads as 0.
+int placing_power(const Decimal& number) {
+  const int exponent = number.exponent_negative ? -number.exponent : number.exponent;
+  const int power = number.before_point > 0
+                        ? exponent + number.before_point - kKeptDigits
+                        : exponent - kKeptDigits - number.zeros_after_point;
+  return std::clamp(power, kLowestPower, kHighestPower);
+}
+
+// The nearest double-precision value of the number, then the nearest single.
+float decimal_value(const Decimal& number) {
+  if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
+  const int power = placing_power(number);
+  const int unpadded_power = power + kKeptDigits - number.kept_count;
+  if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
+    // 1000: a float holds it, and the conversion is exact whatever the
+    // rounding setting.
+    const float narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));
+    return number.negative ? -narrow : narrow;
+  }
+  if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+    const float narrow =  // 123.4: the common score with decimals
+        nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
+    return number.negative ? -narrow : narrow;
+  }
+  double wide;
+  if (unpadded_power >= 0 && unpadded_power <= 15 &&
+      number.kept <= kExactIntegerLimits[unpadded_power]) {
+    // An integer that a double holds: 1000, 1.5E3.
+    wide = static_cast<double>(number.kept * kPaddings[unpadded_power]);
+  } else if (number.kept <= kLargestExactInteger && unpadded_power < 0 && unpadded_power >= -19) {
+    wide = nearest_double_of_quotient(number.kept, -unpadded_power);  // 123.4
+  } else {
+    WorkingPrecision precision;
+    wide = nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power);
+  }
+  return single_value(number.negative ? -wide : wide);
+}
+
+// The common field, a number such as 1000, -3, 123.4 or 1.234568E+07 that
+// fills the rest of the text, read in one tight pass with the same rules.
+// Nothing when the text holds anything else (a blank inside, a suffix, more
+// characters): the full reader takes it from the start.
+std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
+  const std::size_t size = text.size();
+  if (size - start > kScanLimit) return std::nullopt;
+  Decimal number;
+  std::size_t position = start;
+  if (position < size && text[position] == '-') {
+    number.negative = true;
+    ++position;
+  }
+  // Zeros before the first significant digit count for nothing before the
+  // point, and move the digits after it.
+  while (position < size && text[position] == '0') ++position;
+  const std::size_t significant_start = position;
+  std::uint64_t kept = 0;
+  for (; position < size && is_digit(text[position]); ++position) {
+    kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
+  }
+  number.before_point = static_cast<int>(position - significant_start);
+  int fraction_digits = 0;
+  if (position < size && text[position] == '.') {
+    number.point = true;
+    ++position;
+    if (number.before_point == 0) {
+      const std::size_t zeros_start = position;
+      while (position < size && text[position] == '0') ++position;
+      number.zeros_after_point = static_cast<int>(position - zeros_start);
+    }
+    const std::size_t fraction_start = position;
+    for (; position < size && is_digit(text[position]); ++position) {
+      kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
+    }
+    fraction_digits = static_cast<int>(position - fraction_start);
+  }
+  // Past 18 digits the kept ones are cut: the full reader does that.
+  if (number.before_point + fraction_digits > kKeptDigits) return std::nullopt;
+  number.kept = kept;
+  number.kept_count = kept == 0 ? 0 : number.before_point + fraction_digits;
+  if (position < size) {
+    const char letter = text[position];
+    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return std::nullopt;
+    number.exponent_letter = true;
+    ++position;
+    if (position < size && (text[position] == '+' || text[position] == '-')) {
+      number.exponent_negative = text[position] == '-';
+      ++position;
+    }
+    for (; position < size; ++position) {
+      const char c = text[position];
+      if (!is_digit(c)) return std::nullopt;
+      number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+    }
+  }
+  return ScanResult{decimal_value(number), position};
+}
+
+ScanResult scan_decimal(std::string_view text, std::size_t start) {
+  const std::size_t limit = std::min(text.size(), start + kScanLimit);
+  Decimal number;
+  const std::size_t end = read_decimal(text, start, limit, number);
+  const float value = decimal_value(number);
+  IntegerRange integer;
+  integer.integer = number.any_digit && !number.point && !number.exponent_letter;
+  if (integer.integer) {
+    // Eleven significant digits are beyond both ranges already.
+    const std::int64_t magnitude =
+        number.before_point > 11 ? std::int64_t{1} << 40 : static_cast<std::int64_t>(number.kept);
+    integer.value = number.negative ? -magnitude : magnitude;
+    integer.unsigned_digits = integer.value;
+  }
+  return {value, take_suffix(text, end, limit, integer)};
+}
+
+}  // namespace
 
 ScanResult scan_single(std::string_view text) {
-  std::string copy(text.substr(0, 255));
-  char* end = nullptr;
-  float value = std::strtof(copy.c_str(), &end);
-  return {value, static_cast<std::size_t>(end - copy.c_str())};
+  std::size_t position = 0;
+  while (position < text.size() && is_blank(text[position])) ++position;
+  if (position < text.size() && text[position] == '&') return scan_radix(text, position);
+  if (const std::optional<ScanResult> plain = scan_plain(text, position)) return *plain;
+  return scan_decimal(text, position);
 }
 
 }  // namespace felt

@@ -205,9 +205,10 @@ TEST_F(ProgramFrame, FailureWhileClosingIsReportedAndTheEndingCompletes) {
     });
     std::string location = "at address 1234:[0-9A-F]{4}\r\n";
     std::string disk_full = "\r\nDisk full in module FELTTEST " + location;
-    std::regex form(normal_end
-                        ? disk_full
-                        : "\r\nInput past end of file in module FELTTEST " + location + disk_full);
+    std::string input_past_end = "\r\nInput past end of file in module FELTTEST ";
+    input_past_end += location;
+    input_past_end += disk_full;
+    std::regex form(normal_end ? disk_full : input_past_end);
     EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
     EXPECT_EQ(result.status, kExitFailure);
     EXPECT_EQ(read_file(dir_.file("A.DAT")), "01234");

@@ -79,7 +79,7 @@ void put_separator(Separator separator) {
       // that of the wrapped column: 28 blanks and a 230-byte name leave
       // column 2, and the comma writes 12 blanks.
       int blanks = kZoneWidth - target_column() % kZoneWidth;
-      if (fit(static_cast<std::size_t>(blanks + kZoneWidth))) write_blanks(blanks);
+      if (fit(static_cast<std::size_t>(blanks) + kZoneWidth)) write_blanks(blanks);
       return;
   }
 }
