@@ -5,6 +5,7 @@
 // programs read theirs, until a read fails.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +40,7 @@ inline int read_until_failure(std::uint8_t kinds, int per_statement, std::size_t
         check(reads <= file_size, "a field read took no byte and did not fail");
         if (reads > file_size) return 0;
         if ((kinds >> (reads % 8)) & 1) {
-          read_number_field();  // what the scanner makes of it is its own target's
+          check(std::isfinite(read_number_field()), "a number field gave no finite value");
         } else {
           check_text_field(read_text_field(), file_size);
         }
