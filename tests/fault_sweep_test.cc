@@ -266,6 +266,9 @@ class SweepSystem : public FaultySystem {
   }
   os::LocalDate local_date() override { return {2026, 2, 14}; }
 
+  // The files opened and not closed again.
+  std::size_t files_left_open() const { return open_files_.size(); }
+
   // Gives every lookup the mode of the open that it serves (the next one),
   // and every question about an opened file the mode of the open before.
   void settle_modes() {
@@ -396,6 +399,7 @@ SweepCount sweep(const Program& program) {
   Run normal;
   run_once(program, normal, [](SweepSystem&) {});
   EXPECT_EQ(normal.status, 0) << normal.output;
+  EXPECT_EQ(normal.system.files_left_open(), 0u);
   normal.system.settle_modes();
   EXPECT_EQ(normal.system.records.size(), static_cast<std::size_t>(normal.system.calls()))
       << "every counted call is recorded";
@@ -423,6 +427,7 @@ SweepCount sweep(const Program& program) {
         system.fail_call(call, error == kShortWrite ? 0 : error, error == kShortWrite);
       });
       EXPECT_EQ(faulted.status, 1);
+      EXPECT_EQ(faulted.system.files_left_open(), 0u) << "a descriptor was never closed";
       std::smatch match;
       if (std::regex_match(faulted.output, match, report_form)) {
         EXPECT_EQ(match[2].str(), expected);
