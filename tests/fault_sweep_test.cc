@@ -510,6 +510,49 @@ TEST(FaultSweep, Feltrank) {
   std::printf("feltrank: %d calls, %d faulted runs\n", count.calls, count.runs);
 }
 
+// A close that fails in the ending sequence, after a failure, is reported
+// as well, and the ending still comes to its end: the disk fills in the
+// middle of the plain bulletin, and closing that bulletin then fails too.
+TEST(FaultSweep, FailureWhileClosingAfterAFailure) {
+  class CloseFailsAfterWrite : public FaultySystem {
+   public:
+    long write(int fd, const void* buffer, std::size_t count) override {
+      if (fd == os::kStdout) return FaultySystem::write(fd, buffer, count);
+      write_failed_ = true;
+      return -ENOSPC;
+    }
+    int close(int fd) override {
+      int result = FaultySystem::close(fd);
+      return write_failed_ ? -EIO : result;
+    }
+
+   private:
+    bool write_failed_ = false;
+  };
+  TempDir dir;
+  write_file(dir.file("FELT.CFG"), "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n");
+  write_file(dir.file("PLAYERIN.DAT"), representative_player_file());
+  ScopedWorkingDirectory in_dir(dir.path());
+  CloseFailsAfterWrite system;
+  system.pretend_terminals(false, false);
+  set_command_tail("felt.cfg");
+  int status;
+  std::string output;
+  {
+    ScopedSystem scoped(system);
+    CapturedStdout captured;
+    status = run_program(kFeltrankProgram, feltrank_main_routine);
+    output = captured.take();
+  }
+  EXPECT_EQ(status, 1);
+  const std::regex two_reports(
+      "\r\nDisk full in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
+      "\r\nDevice I/O error in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  EXPECT_TRUE(std::regex_match(output, two_reports)) << output;
+  EXPECT_EQ(read_file(dir.file("BULL.ASC")), "");
+  EXPECT_FALSE(file_exists(dir.file("BULL.ANS")));
+}
+
 TEST(FaultSweep, Feltconf) {
   // Eight answers from redirected input, one of them refused once; the
   // configuration is written into a subdirectory, over an older one.
