@@ -5,18 +5,12 @@
 #include <functional>
 
 #include "common/failures.h"
+#include "tests/test_util.h"
 
 namespace felt {
 namespace {
 
-int failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
+using testing::failure_of;
 
 TEST(Arrays, UpperBoundZeroHoldsOneEmptyElement) {
   TextArray names;

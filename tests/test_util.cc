@@ -1,5 +1,7 @@
 #include "tests/test_util.h"
 
+#include "common/failures.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +16,15 @@
 #include <stdexcept>
 
 namespace felt::testing {
+
+int failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
 
 TempDir::TempDir() {
   char pattern[] = "/tmp/felt-test-XXXXXX";
