@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/number_big_integer.h"
+#include "common/number_precision.h"
 #include "common/power_of_ten.h"
 
 namespace felt {
@@ -97,12 +98,7 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
   if (product < 0x1p-1000L) return 0;
   if (product >= 0x1p1025L) return std::numeric_limits<double>::infinity();
 
-  unsigned char bytes[sizeof product];
-  std::memcpy(bytes, &product, sizeof product);
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
+  const auto [significand, sign_exponent] = extended_bits(product);
   // product = significand * 2^(exponent - 63), significand with its top bit set.
   int exponent = sign_exponent - kExtendedBias;
   std::uint64_t top = significand >> 11;
