@@ -24,12 +24,36 @@ TEST(Arrays, UpperBoundZeroHoldsOneEmptyElement) {
 }
 
 TEST(Arrays, BoundsAndRoom) {
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, -1); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16383); }), kOutOfMemory);
-  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16383); }), 0);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 1); create_array(a, 1); }),
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, -1);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 16384);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              NumberArray a;
+              create_array(a, 16384);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 16383);
+            }),
+            kOutOfMemory);
+  EXPECT_EQ(failure_of([] {
+              NumberArray a;
+              create_array(a, 16383);
+            }),
+            0);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 1);
+              create_array(a, 1);
+            }),
             kDuplicateDefinition);
 }
 

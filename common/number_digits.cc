@@ -48,8 +48,9 @@ bool integer_digits(std::uint32_t bits, LeadingDigits& leading) {
   }
   const int length = decimal_length(value);
   leading.exponent = length - 8;
-  leading.digits = static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
-                                                          : value / kIntegerPowersOfTen[length - 8]);
+  leading.digits =
+      static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
+                                             : value / kIntegerPowersOfTen[length - 8]);
   return true;
 }
 

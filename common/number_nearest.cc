@@ -66,9 +66,15 @@ Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
   if (precision + 2 + std::bit_width(divisor) <= 64) {
     const std::uint64_t scaled = numerator << scale;
     switch (places) {
-      case 1: quotient = scaled / 10; break;
-      case 2: quotient = scaled / 100; break;
-      default: quotient = scaled / divisor; break;
+      case 1:
+        quotient = scaled / 10;
+        break;
+      case 2:
+        quotient = scaled / 100;
+        break;
+      default:
+        quotient = scaled / divisor;
+        break;
     }
     inexact = scaled - quotient * divisor != 0;
   } else {
@@ -117,7 +123,8 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
     ++exponent;
   }
   if (exponent + kDoubleBias >= 2047) return std::numeric_limits<double>::infinity();
-  const std::uint64_t bits = std::uint64_t(exponent + kDoubleBias) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
+  const std::uint64_t bits =
+      std::uint64_t(exponent + kDoubleBias) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
   return std::bit_cast<double>(bits);
 }
 
@@ -149,7 +156,8 @@ bool nearest_single(double wide, float& narrow) noexcept {
     return true;
   }
   const int exponent = biased - kDoubleBias;  // wide = 1.f * 2^exponent
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
+                                                                                  << 52;
   // Bits dropped from the 53: 29 for a normal result, more below 2^-126.
   const int drop = exponent >= -126 ? 29 : 29 + (-126 - exponent);
   if (drop > 53) {  // below 2^-150

@@ -1,7 +1,5 @@
 #include "tests/test_util.h"
 
-#include "common/failures.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "common/failures.h"
 
 namespace felt::testing {
 
