@@ -60,7 +60,8 @@ Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
   // rounding bit and more, with the remainder telling whether anything lies
   // below. When the scaled numerator fits 64 bits (a score such as 123.4),
   // a 64-bit division is much the faster, and one by a constant faster yet.
-  const int scale = precision + 2 + std::bit_width(divisor) - std::bit_width(numerator);
+  const int scale = precision + 2 + static_cast<int>(std::bit_width(divisor)) -
+                    static_cast<int>(std::bit_width(numerator));
   std::uint64_t quotient;
   bool inexact;
   if (precision + 2 + std::bit_width(divisor) <= 64) {
@@ -82,7 +83,7 @@ Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
     quotient = static_cast<std::uint64_t>(scaled / divisor);
     inexact = scaled - Uint128{quotient} * divisor != 0;
   }
-  int drop = std::bit_width(quotient) - precision;
+  int drop = static_cast<int>(std::bit_width(quotient)) - precision;
   std::uint64_t kept = quotient >> drop;
   const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);

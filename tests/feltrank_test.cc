@@ -36,7 +36,7 @@ struct Rank {
 };
 
 void run_rank(Rank& rank, const std::string& players, const std::string& config = kDefaultConfig,
-              std::vector<std::string> args = {"felt.cfg"}) {
+              const std::vector<std::string>& args = {"felt.cfg"}) {
   write_file(rank.dir.file("FELT.CFG"), config);
   if (!players.empty()) write_file(rank.dir.file("PLAYERIN.DAT"), players);
   rank.run = run_program_in(rank.dir.path(), FELTRANK_PATH, args);
@@ -47,8 +47,8 @@ void run_rank(Rank& rank, const std::string& players, const std::string& config 
 std::string plain_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
   std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
   for (const auto& [name, score] : rows) {
-    bytes +=
-        std::string(28, ' ') + name + std::string(14 - name.size() % 14, ' ') + score + " \r\n";
+    bytes.append(28, ' ').append(name).append(14 - name.size() % 14, ' ');
+    bytes.append(score).append(" \r\n");
   }
   return bytes;
 }
