@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_bulletins.h"
 #include "tests/test_util.h"
 
 namespace felt::testing {
@@ -71,15 +72,6 @@ void expect_failure(const Outcome& outcome, const std::string& text) {
   EXPECT_EQ(outcome.run.status, 1) << outcome.run.output;
   EXPECT_EQ(reported_failure(outcome.run.output), text) << outcome.run.output;
   EXPECT_FALSE(outcome.wrote_bulletins());
-}
-
-std::string plain_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
-  for (const auto& [name, score] : rows) {
-    bytes.append(28, ' ').append(name).append(14 - name.size() % 14, ' ');
-    bytes.append(score).append(" \r\n");
-  }
-  return bytes;
 }
 
 std::size_t line_count(const std::string& bytes) {
