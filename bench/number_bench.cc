@@ -46,9 +46,12 @@ std::vector<float> random_floats() {
 
 std::vector<float> values_of(int kind) {
   switch (kind) {
-    case 0: return integer_scores();
-    case 1: return one_decimal_scores();
-    default: return random_floats();
+    case 0:
+      return integer_scores();
+    case 1:
+      return one_decimal_scores();
+    default:
+      return random_floats();
   }
 }
 

@@ -28,7 +28,8 @@ class RunTimeArray {
   RunTimeArray(const RunTimeArray&) = delete;
   RunTimeArray& operator=(const RunTimeArray&) = delete;
   ~RunTimeArray() {
-    if (created_ && std::is_same_v<Element, Text>) give_back_data_area(elements_.size() * kElementBytes);
+    if (created_ && std::is_same_v<Element, Text>)
+      give_back_data_area(elements_.size() * kElementBytes);
   }
 
   bool created() const { return created_; }

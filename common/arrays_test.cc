@@ -5,18 +5,12 @@
 #include <functional>
 
 #include "common/failures.h"
+#include "tests/test_util.h"
 
 namespace felt {
 namespace {
 
-int failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
+using testing::failure_of;
 
 TEST(Arrays, UpperBoundZeroHoldsOneEmptyElement) {
   TextArray names;
@@ -30,12 +24,36 @@ TEST(Arrays, UpperBoundZeroHoldsOneEmptyElement) {
 }
 
 TEST(Arrays, BoundsAndRoom) {
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, -1); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16384); }), kSubscriptOutOfRange);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 16383); }), kOutOfMemory);
-  EXPECT_EQ(failure_of([] { NumberArray a; create_array(a, 16383); }), 0);
-  EXPECT_EQ(failure_of([] { TextArray a; create_array(a, 1); create_array(a, 1); }),
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, -1);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 16384);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              NumberArray a;
+              create_array(a, 16384);
+            }),
+            kSubscriptOutOfRange);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 16383);
+            }),
+            kOutOfMemory);
+  EXPECT_EQ(failure_of([] {
+              NumberArray a;
+              create_array(a, 16383);
+            }),
+            0);
+  EXPECT_EQ(failure_of([] {
+              TextArray a;
+              create_array(a, 1);
+              create_array(a, 1);
+            }),
             kDuplicateDefinition);
 }
 

@@ -25,17 +25,17 @@ struct Channel {
   int fd = -1;
   bool device = false;
   bool truncate_pending = false;
-  bool write_failed = false;  // never written to again; its bytes are dropped
+  bool write_failed = false;                   // never written to again; its bytes are dropped
   std::size_t capacity = kChannelBufferBytes;  // 1 on a device
   std::array<std::uint8_t, kChannelBufferBytes> buffer{};
   std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
   // Output: printable bytes since the last carriage return, modulo 256.
   std::uint8_t column = 0;
   // Input.
-  std::size_t next = 0;       // next byte of `buffer` to take
-  std::size_t limit = 0;      // bytes of `buffer` before its first byte 26
-  bool at_end = false;        // end of data reached; lasts until the close
-  bool took_byte = false;     // the last take gave a byte, not end of data
+  std::size_t next = 0;    // next byte of `buffer` to take
+  std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
+  bool at_end = false;     // end of data reached; lasts until the close
+  bool took_byte = false;  // the last take gave a byte, not end of data
 };
 
 // Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is

@@ -13,6 +13,8 @@
 namespace felt {
 namespace {
 
+using testing::failure_of;
+
 using testing::FaultySystem;
 using testing::file_exists;
 using testing::read_file;
@@ -21,16 +23,6 @@ using testing::write_file;
 
 constexpr ChannelMode kIn = ChannelMode::kInput;
 constexpr ChannelMode kOut = ChannelMode::kOutput;
-
-// The failure number that `action` raises, or 0.
-int failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 void put_bytes(int number, const std::string& bytes) {
   Channel* channel = find_channel(number);

@@ -94,9 +94,7 @@ int console_column() {
                                                                    : g_console.column;
 }
 
-bool console_row_filled() {
-  return g_console.terminal && g_console.column >= g_console.width;
-}
+bool console_row_filled() { return g_console.terminal && g_console.column >= g_console.width; }
 
 int console_width() {
   refresh_width();

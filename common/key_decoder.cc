@@ -113,13 +113,29 @@ Key tilde_key(int number, Modifiers held) {
       return {plain ? KeyCode::kRefused : KeyCode::kIgnored};
     case 6:
       return {plain || (held.ctrl && !held.alt) ? KeyCode::kRefused : KeyCode::kIgnored};
-    case 11: case 12: case 13: case 14: case 15:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return function_key(number - 10, held);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return function_key(number - 11, held);
-    case 23: case 24:
+    case 23:
+    case 24:
       return function_key(number - 12, held);
-    case 25: case 26: case 28: case 29: case 31: case 32: case 33: case 34:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
       return {KeyCode::kRefused};  // VT220 F13 to F20
     default:
       return {KeyCode::kIgnored};
@@ -142,13 +158,17 @@ Key letter_key(std::uint8_t final_byte, Modifiers held) {
       return tilde_key(1, held);
     case 'F':
       return tilde_key(4, held);
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       return function_key(final_byte - 'P' + 1, held);
     case 'Z':
       return {KeyCode::kRefused};  // Shift+Tab
     case 'M':
       return {KeyCode::kEnter};  // keypad Enter in application mode
-    case 'a': case 'b':
+    case 'a':
+    case 'b':
       return {KeyCode::kIgnored};  // rxvt Ctrl+Up, Ctrl+Down
     case 'c':
       return {KeyCode::kWordRight};  // rxvt Ctrl+Right
@@ -174,7 +194,8 @@ Key key_of_sequence(const Sequence& sequence) {
   }
   // ESC [ 1 ; 5 C (xterm) or ESC [ 5 C (older terminals): the last
   // parameter is the modifier.
-  int modifier = sequence.parameters.empty() ? 1 : parameter(sequence, sequence.parameters.size() - 1, 1);
+  int modifier =
+      sequence.parameters.empty() ? 1 : parameter(sequence, sequence.parameters.size() - 1, 1);
   return letter_key(final_byte, modifiers_from_parameter(modifier));
 }
 
@@ -234,7 +255,7 @@ DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
     if (bytes.size() == 2 && !more_may_come) return {{KeyCode::kRefused}, 2};  // Alt+O
     return decode_sequence(bytes, 2, more_may_come);
   }
-  if (is_letter_or_digit(second)) return {{KeyCode::kRefused}, 2};  // Alt+letter or digit
+  if (is_letter_or_digit(second)) return {{KeyCode::kRefused}, 2};   // Alt+letter or digit
   if (second > 32 && second < 127) return {{KeyCode::kIgnored}, 2};  // Alt+punctuation
   // ESC ESC, or ESC before a control byte or a character: the Esc key, and
   // what follows is a key of its own.

@@ -37,40 +37,40 @@ void expect_decodes(const DecodeCase& c, bool utf8, bool more_may_come) {
 
 TEST(DecodeKey, CursorAndEditingKeysOfCommonTerminals) {
   const DecodeCase cases[] = {
-      {"\x1b[A", {KeyCode::kRefused}, 3},           // Up
-      {"\x1bOB", {KeyCode::kRefused}, 3},           // Down, application mode
+      {"\x1b[A", {KeyCode::kRefused}, 3},  // Up
+      {"\x1bOB", {KeyCode::kRefused}, 3},  // Down, application mode
       {"\x1b[C", {KeyCode::kRight}, 3},
       {"\x1b[D", {KeyCode::kLeft}, 3},
       {"\x1bOD", {KeyCode::kLeft}, 3},
-      {"\x1b[1;5C", {KeyCode::kWordRight}, 6},      // Ctrl+Right, xterm
+      {"\x1b[1;5C", {KeyCode::kWordRight}, 6},  // Ctrl+Right, xterm
       {"\x1b[1;5D", {KeyCode::kWordLeft}, 6},
-      {"\x1b[5D", {KeyCode::kWordLeft}, 4},         // Ctrl+Left, older form
-      {"\x1bOc", {KeyCode::kWordRight}, 3},         // Ctrl+Right, rxvt
-      {"\x1b[1;2D", {KeyCode::kLeft}, 6},           // Shift+Left moves as Left
-      {"\x1b[1;3D", {KeyCode::kIgnored}, 6},        // Alt+Left
-      {"\x1b[1;5A", {KeyCode::kIgnored}, 6},        // Ctrl+Up
+      {"\x1b[5D", {KeyCode::kWordLeft}, 4},   // Ctrl+Left, older form
+      {"\x1bOc", {KeyCode::kWordRight}, 3},   // Ctrl+Right, rxvt
+      {"\x1b[1;2D", {KeyCode::kLeft}, 6},     // Shift+Left moves as Left
+      {"\x1b[1;3D", {KeyCode::kIgnored}, 6},  // Alt+Left
+      {"\x1b[1;5A", {KeyCode::kIgnored}, 6},  // Ctrl+Up
       {"\x1b[H", {KeyCode::kHome}, 3},
       {"\x1bOH", {KeyCode::kHome}, 3},
-      {"\x1b[1~", {KeyCode::kHome}, 4},             // VT220
-      {"\x1b[7~", {KeyCode::kHome}, 4},             // rxvt
+      {"\x1b[1~", {KeyCode::kHome}, 4},  // VT220
+      {"\x1b[7~", {KeyCode::kHome}, 4},  // rxvt
       {"\x1b[F", {KeyCode::kEnd}, 3},
       {"\x1b[4~", {KeyCode::kEnd}, 4},
       {"\x1b[8~", {KeyCode::kEnd}, 4},
-      {"\x1b[1;5F", {KeyCode::kEraseToEnd}, 6},     // Ctrl+End
+      {"\x1b[1;5F", {KeyCode::kEraseToEnd}, 6},  // Ctrl+End
       {"\x1b[4;5~", {KeyCode::kEraseToEnd}, 6},
-      {"\x1b[8^", {KeyCode::kEraseToEnd}, 4},       // Ctrl+End, rxvt
-      {"\x1b[1;5H", {KeyCode::kRefused}, 6},        // Ctrl+Home
+      {"\x1b[8^", {KeyCode::kEraseToEnd}, 4},  // Ctrl+End, rxvt
+      {"\x1b[1;5H", {KeyCode::kRefused}, 6},   // Ctrl+Home
       {"\x1b[2~", {KeyCode::kInsert}, 4},
       {"\x1b[3~", {KeyCode::kDelete}, 4},
-      {"\x1b[3;5~", {KeyCode::kIgnored}, 6},        // Ctrl+Del
-      {"\x1b[5~", {KeyCode::kRefused}, 4},          // PgUp
-      {"\x1b[6~", {KeyCode::kRefused}, 4},          // PgDn
-      {"\x1b[6;5~", {KeyCode::kRefused}, 6},        // Ctrl+PgDn
-      {"\x1b[5;5~", {KeyCode::kIgnored}, 6},        // Ctrl+PgUp
-      {"\x1b[Z", {KeyCode::kRefused}, 3},           // Shift+Tab
-      {"\x1bOM", {KeyCode::kEnter}, 3},             // keypad Enter
-      {"\x1b[200~", {KeyCode::kIgnored}, 6},        // unknown number
-      {"\x1b[?1;2c", {KeyCode::kIgnored}, 7},       // a terminal's answer
+      {"\x1b[3;5~", {KeyCode::kIgnored}, 6},   // Ctrl+Del
+      {"\x1b[5~", {KeyCode::kRefused}, 4},     // PgUp
+      {"\x1b[6~", {KeyCode::kRefused}, 4},     // PgDn
+      {"\x1b[6;5~", {KeyCode::kRefused}, 6},   // Ctrl+PgDn
+      {"\x1b[5;5~", {KeyCode::kIgnored}, 6},   // Ctrl+PgUp
+      {"\x1b[Z", {KeyCode::kRefused}, 3},      // Shift+Tab
+      {"\x1bOM", {KeyCode::kEnter}, 3},        // keypad Enter
+      {"\x1b[200~", {KeyCode::kIgnored}, 6},   // unknown number
+      {"\x1b[?1;2c", {KeyCode::kIgnored}, 7},  // a terminal's answer
   };
   for (const DecodeCase& c : cases) expect_decodes(c, true, true);
 }
@@ -107,35 +107,37 @@ TEST(DecodeKey, SingleBytesAndAltKeys) {
       {"\n", {KeyCode::kLeaveInsert}, 1},
       {"\t", {KeyCode::kTab}, 1},
       {"\x03", {KeyCode::kBreak}, 1},
-      {"\x15", {KeyCode::kEsc}, 1},                 // Ctrl+U
-      {"\x01", {KeyCode::kCharacter, 1}, 1},        // Ctrl+A yields byte 1
-      {"\x1b" "a", {KeyCode::kRefused}, 2},         // Alt+A
-      {"\x1b" "7", {KeyCode::kRefused}, 2},         // Alt+7
-      {"\x1b.", {KeyCode::kIgnored}, 2},            // Alt+.
-      {"\x1b\x1b[D", {KeyCode::kEsc}, 1},           // Esc, then Left
-      {"\x1b\r", {KeyCode::kEsc}, 1},               // Esc, then Enter
-      {"\x1b[1;5\x03", {KeyCode::kIgnored}, 5},     // cut off by Ctrl+C, which stays
+      {"\x15", {KeyCode::kEsc}, 1},           // Ctrl+U
+      {"\x01", {KeyCode::kCharacter, 1}, 1},  // Ctrl+A yields byte 1
+      {"\x1b"
+       "a",
+       {KeyCode::kRefused},
+       2},  // Alt+A
+      {"\x1b"
+       "7",
+       {KeyCode::kRefused},
+       2},                                       // Alt+7
+      {"\x1b.", {KeyCode::kIgnored}, 2},         // Alt+.
+      {"\x1b\x1b[D", {KeyCode::kEsc}, 1},        // Esc, then Left
+      {"\x1b\r", {KeyCode::kEsc}, 1},            // Esc, then Enter
+      {"\x1b[1;5\x03", {KeyCode::kIgnored}, 5},  // cut off by Ctrl+C, which stays
   };
   for (const DecodeCase& c : cases) expect_decodes(c, true, true);
 }
 
 TEST(DecodeKey, LoneEscWaitsForMoreUnlessNothingFollows) {
   const DecodeCase waiting[] = {
-      {"\x1b", {KeyCode::kEsc}, 0},
-      {"\x1b[", {KeyCode::kIgnored}, 0},
-      {"\x1bO", {KeyCode::kIgnored}, 0},
-      {"\x1b[1;", {KeyCode::kIgnored}, 0},
-      {"\x1b[[", {KeyCode::kIgnored}, 0},
-      {"\xc3", {KeyCode::kRefused}, 0},
+      {"\x1b", {KeyCode::kEsc}, 0},       {"\x1b[", {KeyCode::kIgnored}, 0},
+      {"\x1bO", {KeyCode::kIgnored}, 0},  {"\x1b[1;", {KeyCode::kIgnored}, 0},
+      {"\x1b[[", {KeyCode::kIgnored}, 0}, {"\xc3", {KeyCode::kRefused}, 0},
   };
   for (const DecodeCase& c : waiting) {
     EXPECT_EQ(decode_key(c.bytes, true, true).used, 0u) << show(c.bytes);
   }
   const DecodeCase settled[] = {
-      {"\x1b", {KeyCode::kEsc}, 1},
-      {"\x1b[", {KeyCode::kIgnored}, 2},   // Alt+[
-      {"\x1bO", {KeyCode::kRefused}, 2},   // Alt+O
-      {"\x1b[1;", {KeyCode::kIgnored}, 4}, // a cut-off sequence is dropped whole
+      {"\x1b", {KeyCode::kEsc}, 1},        {"\x1b[", {KeyCode::kIgnored}, 2},  // Alt+[
+      {"\x1bO", {KeyCode::kRefused}, 2},                                       // Alt+O
+      {"\x1b[1;", {KeyCode::kIgnored}, 4},  // a cut-off sequence is dropped whole
       {"\xc3", {KeyCode::kRefused}, 1},
   };
   for (const DecodeCase& c : settled) expect_decodes(c, true, false);
@@ -172,19 +174,32 @@ TEST(KeyForByte, RedirectedBytesActAsTheKeysThatYieldThem) {
     Key key;
   };
   const ByteCase cases[] = {
-      {0, {KeyCode::kIgnored}},         {1, {KeyCode::kCharacter, 1}},
-      {2, {KeyCode::kWordLeft}},        {3, {KeyCode::kBreak}},
-      {5, {KeyCode::kEraseToEnd}},      {6, {KeyCode::kWordRight}},
-      {7, {KeyCode::kRefused}},         {8, {KeyCode::kBackspace}},
-      {9, {KeyCode::kTab}},             {10, {KeyCode::kLeaveInsert}},
-      {11, {KeyCode::kHome}},           {12, {KeyCode::kRefused}},
-      {13, {KeyCode::kEnter}},          {14, {KeyCode::kEnd}},
-      {18, {KeyCode::kInsert}},         {20, {KeyCode::kKeyLine}},
-      {21, {KeyCode::kEsc}},            {26, {KeyCode::kCharacter, 26}},
-      {27, {KeyCode::kEsc}},            {28, {KeyCode::kRight}},
-      {29, {KeyCode::kLeft}},           {30, {KeyCode::kRefused}},
-      {31, {KeyCode::kRefused}},        {32, {KeyCode::kCharacter, 32}},
-      {127, {KeyCode::kCharacter, 127}}, {130, {KeyCode::kCharacter, 130}},
+      {0, {KeyCode::kIgnored}},
+      {1, {KeyCode::kCharacter, 1}},
+      {2, {KeyCode::kWordLeft}},
+      {3, {KeyCode::kBreak}},
+      {5, {KeyCode::kEraseToEnd}},
+      {6, {KeyCode::kWordRight}},
+      {7, {KeyCode::kRefused}},
+      {8, {KeyCode::kBackspace}},
+      {9, {KeyCode::kTab}},
+      {10, {KeyCode::kLeaveInsert}},
+      {11, {KeyCode::kHome}},
+      {12, {KeyCode::kRefused}},
+      {13, {KeyCode::kEnter}},
+      {14, {KeyCode::kEnd}},
+      {18, {KeyCode::kInsert}},
+      {20, {KeyCode::kKeyLine}},
+      {21, {KeyCode::kEsc}},
+      {26, {KeyCode::kCharacter, 26}},
+      {27, {KeyCode::kEsc}},
+      {28, {KeyCode::kRight}},
+      {29, {KeyCode::kLeft}},
+      {30, {KeyCode::kRefused}},
+      {31, {KeyCode::kRefused}},
+      {32, {KeyCode::kCharacter, 32}},
+      {127, {KeyCode::kCharacter, 127}},
+      {130, {KeyCode::kCharacter, 130}},
       {255, {KeyCode::kCharacter, 255}},
   };
   for (const ByteCase& c : cases) {

@@ -30,8 +30,11 @@ void append_shown_byte(unsigned char byte, bool utf8, std::string& out) {
 }
 
 LineView::LineView(int start_column, int width, bool utf8)
-    : start_(start_column), width_(width > 0 ? width : 1), utf8_(utf8),
-      new_row_first_(start_column >= width_), cursor_column_(start_column) {
+    : start_(start_column),
+      width_(width > 0 ? width : 1),
+      utf8_(utf8),
+      new_row_first_(start_column >= width_),
+      cursor_column_(start_column) {
   if (new_row_first_) {
     start_ = 0;
     cursor_column_ = width_ - 1;
@@ -111,7 +114,9 @@ std::string show_key_line(int rows, int width, int rows_below_cursor) {
   int free_rows = rows_below_cursor + 1;
   out.append(static_cast<std::size_t>(free_rows), '\n');
   csi(free_rows, 'A', out);
-  out += "\x1b" "7";
+  out +=
+      "\x1b"
+      "7";
   out += "\x1b[1;" + std::to_string(rows - 1) + "r";
   out += "\x1b[" + std::to_string(rows) + ";1H\x1b[2K";
   for (int key = 1; key <= kKeyLabels && key * kLabelWidth <= width; ++key) {
@@ -121,14 +126,20 @@ std::string show_key_line(int rows, int width, int rows_below_cursor) {
     out.append(static_cast<std::size_t>(kLabelWidth - 1) - number.size(), ' ');
     out += "\x1b[m ";
   }
-  out += "\x1b" "8";
+  out +=
+      "\x1b"
+      "8";
   return out;
 }
 
 std::string hide_key_line(int rows) {
-  std::string out = "\x1b" "7\x1b[r";
+  std::string out =
+      "\x1b"
+      "7\x1b[r";
   out += "\x1b[" + std::to_string(rows) + ";1H\x1b[2K";
-  out += "\x1b" "8";
+  out +=
+      "\x1b"
+      "8";
   return out;
 }
 

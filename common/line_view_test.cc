@@ -43,9 +43,9 @@ class Screen {
 };
 
 const Key kEditKeys[] = {
-    {KeyCode::kLeft},      {KeyCode::kRight},    {KeyCode::kHome},     {KeyCode::kEnd},
-    {KeyCode::kBackspace}, {KeyCode::kDelete},   {KeyCode::kInsert},   {KeyCode::kEsc},
-    {KeyCode::kEraseToEnd}, {KeyCode::kTab},     {KeyCode::kWordLeft}, {KeyCode::kWordRight},
+    {KeyCode::kLeft},       {KeyCode::kRight},  {KeyCode::kHome},     {KeyCode::kEnd},
+    {KeyCode::kBackspace},  {KeyCode::kDelete}, {KeyCode::kInsert},   {KeyCode::kEsc},
+    {KeyCode::kEraseToEnd}, {KeyCode::kTab},    {KeyCode::kWordLeft}, {KeyCode::kWordRight},
 };
 
 // After every key of a random sequence the screen shows the prompt and the
@@ -88,8 +88,8 @@ TEST(LineView, RedrawsMatchTheLineForRandomEditing) {
                 : "";
         expected.resize(static_cast<std::size_t>(width), ' ');
         ASSERT_EQ(screen.row(origin + r), expected)
-            << "round " << round << " step " << step << " width " << width << " start "
-            << start << " row " << r << " line \"" << state.line << "\"";
+            << "round " << round << " step " << step << " width " << width << " start " << start
+            << " row " << r << " line \"" << state.line << "\"";
       }
       int position = (start == width ? 0 : start) + static_cast<int>(state.cursor);
       VTermPos cursor = screen.cursor();

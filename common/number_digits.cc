@@ -48,8 +48,9 @@ bool integer_digits(std::uint32_t bits, LeadingDigits& leading) {
   }
   const int length = decimal_length(value);
   leading.exponent = length - 8;
-  leading.digits = static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
-                                                          : value / kIntegerPowersOfTen[length - 8]);
+  leading.digits =
+      static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
+                                             : value / kIntegerPowersOfTen[length - 8]);
   return true;
 }
 
@@ -125,12 +126,7 @@ LeadingDigits leading_digits(float magnitude) noexcept {
   }
 
   // x is now in [0.1, K): a binary fraction of 64 bits and a guard byte.
-  unsigned char bytes[sizeof x];
-  std::memcpy(bytes, &x, sizeof x);
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
+  const auto [significand, sign_exponent] = extended_bits(x);
   const int shift = 16382 - sign_exponent;
   assert(shift >= 0 && shift < 64);
   Uint128 fraction = (Uint128{significand} << 8) >> shift;

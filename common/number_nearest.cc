@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/number_big_integer.h"
+#include "common/number_precision.h"
 #include "common/power_of_ten.h"
 
 namespace felt {
@@ -59,15 +60,22 @@ Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
   // rounding bit and more, with the remainder telling whether anything lies
   // below. When the scaled numerator fits 64 bits (a score such as 123.4),
   // a 64-bit division is much the faster, and one by a constant faster yet.
-  const int scale = precision + 2 + std::bit_width(divisor) - std::bit_width(numerator);
+  const int scale = precision + 2 + static_cast<int>(std::bit_width(divisor)) -
+                    static_cast<int>(std::bit_width(numerator));
   std::uint64_t quotient;
   bool inexact;
   if (precision + 2 + std::bit_width(divisor) <= 64) {
     const std::uint64_t scaled = numerator << scale;
     switch (places) {
-      case 1: quotient = scaled / 10; break;
-      case 2: quotient = scaled / 100; break;
-      default: quotient = scaled / divisor; break;
+      case 1:
+        quotient = scaled / 10;
+        break;
+      case 2:
+        quotient = scaled / 100;
+        break;
+      default:
+        quotient = scaled / divisor;
+        break;
     }
     inexact = scaled - quotient * divisor != 0;
   } else {
@@ -75,7 +83,7 @@ Rounded rounded_quotient(std::uint64_t numerator, int places, int precision) {
     quotient = static_cast<std::uint64_t>(scaled / divisor);
     inexact = scaled - Uint128{quotient} * divisor != 0;
   }
-  int drop = std::bit_width(quotient) - precision;
+  int drop = static_cast<int>(std::bit_width(quotient)) - precision;
   std::uint64_t kept = quotient >> drop;
   const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
@@ -97,12 +105,7 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
   if (product < 0x1p-1000L) return 0;
   if (product >= 0x1p1025L) return std::numeric_limits<double>::infinity();
 
-  unsigned char bytes[sizeof product];
-  std::memcpy(bytes, &product, sizeof product);
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
+  const auto [significand, sign_exponent] = extended_bits(product);
   // product = significand * 2^(exponent - 63), significand with its top bit set.
   int exponent = sign_exponent - kExtendedBias;
   std::uint64_t top = significand >> 11;
@@ -121,7 +124,8 @@ double nearest_double(std::uint64_t digits, int power) noexcept {
     ++exponent;
   }
   if (exponent + kDoubleBias >= 2047) return std::numeric_limits<double>::infinity();
-  const std::uint64_t bits = std::uint64_t(exponent + kDoubleBias) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
+  const std::uint64_t bits =
+      std::uint64_t(exponent + kDoubleBias) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
   return std::bit_cast<double>(bits);
 }
 
@@ -153,7 +157,8 @@ bool nearest_single(double wide, float& narrow) noexcept {
     return true;
   }
   const int exponent = biased - kDoubleBias;  // wide = 1.f * 2^exponent
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
+                                                                                  << 52;
   // Bits dropped from the 53: 29 for a normal result, more below 2^-126.
   const int drop = exponent >= -126 ? 29 : 29 + (-126 - exponent);
   if (drop > 53) {  // below 2^-150

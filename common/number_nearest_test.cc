@@ -68,7 +68,8 @@ TEST(NearestSingle, AgreesWithTheHardwareConversion) {
     double wide = std::bit_cast<double>(random());
     // Mostly within or near the single-precision range.
     int exponent;
-    if (i % 4 != 0) wide = std::ldexp(std::frexp(wide, &exponent), static_cast<int>(random() % 320) - 170);
+    if (i % 4 != 0)
+      wide = std::ldexp(std::frexp(wide, &exponent), static_cast<int>(random() % 320) - 170);
     if (std::isnan(wide)) continue;
     const float expected = static_cast<float>(wide);
     float narrow = 0;
@@ -123,14 +124,13 @@ TEST(NearestDouble, ScaledDigitsAgreeWithTheLibrary) {
     int power;
   };
   const Case cases[] = {
-      {100000000000000000, -17},         // 1
-      {900719925474099300, -2},          // 2^53 + 1: a tie, to even
-      {900719925474099500, -2},          // 2^53 + 3: a tie, up to even
-      {179769313486231570, 291},         // the largest double
-      {179769313486231580, 291},         // rounds to 2^1024: infinity
-      {949467622796530000, -49},         // near a midpoint: the exact path
-      {589394621181880000, -43},
-      {100000000000000000, -317},        // 1E-300, above 2^-1000: kept
+      {100000000000000000, -17},                              // 1
+      {900719925474099300, -2},                               // 2^53 + 1: a tie, to even
+      {900719925474099500, -2},                               // 2^53 + 3: a tie, up to even
+      {179769313486231570, 291},                              // the largest double
+      {179769313486231580, 291},                              // rounds to 2^1024: infinity
+      {949467622796530000, -49},                              // near a midpoint: the exact path
+      {589394621181880000, -43}, {100000000000000000, -317},  // 1E-300, above 2^-1000: kept
   };
   for (const Case& c : cases) {
     const std::string text = std::to_string(c.digits) + "E" + std::to_string(c.power);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace felt {
 
@@ -45,5 +46,21 @@ class WorkingPrecision {
   std::uint16_t saved_;
   bool changed_ = false;
 };
+
+// The two fields of an 80-bit extended value: the 64-bit significand (its
+// top bit the integer bit) and the sign with the 15-bit biased exponent.
+struct ExtendedBits {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+};
+
+inline ExtendedBits extended_bits(long double x) noexcept {
+  unsigned char bytes[sizeof x];
+  std::memcpy(bytes, &x, sizeof x);
+  ExtendedBits bits;
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&bits.sign_exponent, bytes + 8, 2);
+  return bits;
+}
 
 }  // namespace felt

@@ -49,13 +49,13 @@ inline ExactDigits exact_digits(float magnitude, int wanted) {
   ExactDigits result{"", 0};
   std::string integer_digits;
   for (unsigned __int128 rest = integer; rest != 0; rest /= 10) {
-    integer_digits.insert(integer_digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+    integer_digits.insert(integer_digits.begin(),
+                          static_cast<char>('0' + static_cast<int>(rest % 10)));
   }
   result.digits = integer_digits;
   result.first_power = static_cast<int>(integer_digits.size()) - 1;
   int power = -1;
-  while (static_cast<int>(result.digits.size()) < wanted &&
-         (limb[0] | limb[1] | limb[2]) != 0) {
+  while (static_cast<int>(result.digits.size()) < wanted && (limb[0] | limb[1] | limb[2]) != 0) {
     std::uint64_t carry = 0;
     for (int i = 0; i < 3; ++i) {
       const unsigned __int128 product = static_cast<unsigned __int128>(limb[i]) * 10 + carry;

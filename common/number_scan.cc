@@ -128,8 +128,8 @@ ScanResult scan_radix(std::string_view text, std::size_t position) {
     any_digit = true;
   }
   const std::uint32_t bits = negative ? 0u - digits : digits;
-  const std::int32_t value = bits <= 0xFFFF ? static_cast<std::int16_t>(bits)
-                                            : static_cast<std::int32_t>(bits);
+  const std::int32_t value =
+      bits <= 0xFFFF ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
   IntegerRange number;
   number.integer = any_digit && !carried;
   number.value = value;
@@ -142,9 +142,9 @@ ScanResult scan_radix(std::string_view text, std::size_t position) {
 struct Decimal {
   std::uint64_t kept = 0;  // the first 18 significant digits
   int kept_count = 0;
-  int before_point = 0;    // significant digits before the point, kept or not
+  int before_point = 0;       // significant digits before the point, kept or not
   int zeros_after_point = 0;  // before the first significant digit
-  int exponent = 0;        // saturates at 32767
+  int exponent = 0;           // saturates at 32767
   bool negative = false;
   bool exponent_negative = false;
   bool any_digit = false;  // in the mantissa, zeros too
@@ -216,9 +216,8 @@ std::size_t read_decimal(std::string_view text, std::size_t position, std::size_
 // reads as 0.
 int placing_power(const Decimal& number) {
   const int exponent = number.exponent_negative ? -number.exponent : number.exponent;
-  const int power = number.before_point > 0
-                        ? exponent + number.before_point - kKeptDigits
-                        : exponent - kKeptDigits - number.zeros_after_point;
+  const int power = number.before_point > 0 ? exponent + number.before_point - kKeptDigits
+                                            : exponent - kKeptDigits - number.zeros_after_point;
   return std::clamp(power, kLowestPower, kHighestPower);
 }
 

@@ -102,8 +102,8 @@ class ScanChecker {
     }
     if (expected.has_value() != actual.has_value()) {
       report(text, expected ? "failed with Overflow" : "read without Overflow");
-    } else if (expected && std::bit_cast<std::uint32_t>(*expected) !=
-                               std::bit_cast<std::uint32_t>(*actual)) {
+    } else if (expected &&
+               std::bit_cast<std::uint32_t>(*expected) != std::bit_cast<std::uint32_t>(*actual)) {
       char detail[120];
       std::snprintf(detail, sizeof detail, "expected %08X (%.9g), got %08X (%.9g)",
                     std::bit_cast<std::uint32_t>(*expected), static_cast<double>(*expected),
@@ -178,7 +178,8 @@ TEST(ScanSingleSweep, PrintedFloatsAndTheirMidpoints) {
     // nearest neighbours.
     checker.check(shift_point(from_printf(midpoint, 120, negative), 0));
     checker.check(from_printf(midpoint, 15 + static_cast<int>(random() % 4), negative));
-    checker.check(shift_point(from_printf(value, 8, negative), static_cast<int>(random() % 30) - 15));
+    checker.check(
+        shift_point(from_printf(value, 8, negative), static_cast<int>(random() % 30) - 15));
   }
 }
 
@@ -206,7 +207,8 @@ TEST(ScanSingleSweep, DoubleMidpoints) {
   // Exact midpoints that are integers of up to 18 digits: ties to even.
   for (std::size_t i = 0; i < count / 4; ++i) {
     const int spacing_bits = 1 + static_cast<int>(random() % 6);  // doubles from 2^54 to 2^59
-    const std::uint64_t base = (std::uint64_t{1} << (52 + spacing_bits)) + (random() << 20 ^ random());
+    const std::uint64_t base =
+        (std::uint64_t{1} << (52 + spacing_bits)) + (random() << 20 ^ random());
     const std::uint64_t step = std::uint64_t{1} << spacing_bits;
     const std::uint64_t tie = (base & ~(step - 1)) + step / 2;
     Decimal number;

@@ -115,7 +115,8 @@ TEST(ScanSingle, WorkedExamples) {
 TEST(ScanSingle, BlanksSignsAndEnds) {
   expect_scans({
       {"\t\n 42", 42.0f, 5},
-      {"\r42", 42.0f, 3},  // a carriage return is skipped inside the number
+      {"\r42", 42.0f, 3},  // a carriage return is skipped inside the
+                           // number
       {"- 5", -5.0f, 3},
       {"1 E 3", 1000.0f, 5},
       {"1E 3", 1000.0f, 4},
@@ -178,16 +179,16 @@ TEST(ScanSingle, RangeEdges) {
       {std::string(254, '0') + "12", 1.0f, 255},  // the 2 is beyond the limit
   });
   expect_failures(kOverflow, {
-      "3.4028236E+38",
-      "3.4028235677973365E+38",
-      "340282356779733661637539395458142568448",
-      "-3.5E+38",
-      "1E99999",
-      "123456789012345678901234567890E32767",
-      "1.797693134862315807E+308",
-      "1E310",
-      "1" + std::string(254, '0'),
-  });
+                                 "3.4028236E+38",
+                                 "3.4028235677973365E+38",
+                                 "340282356779733661637539395458142568448",
+                                 "-3.5E+38",
+                                 "1E99999",
+                                 "123456789012345678901234567890E32767",
+                                 "1.797693134862315807E+308",
+                                 "1E310",
+                                 "1" + std::string(254, '0'),
+                             });
 }
 
 TEST(ScanSingle, RadixNumbers) {
@@ -217,8 +218,8 @@ TEST(ScanSingle, RadixNumbers) {
       {"&H123456789", 305419896.0f, 11},
       {"&H1234567890", 305419896.0f, 11},
   });
-  expect_failures(kTypeMismatch, {"&H10000%", "&H80000000&", "&H%", "&%", "-&H1F",
-                                  "&H123456789%", "&H123456789&"});
+  expect_failures(kTypeMismatch, {"&H10000%", "&H80000000&", "&H%", "&%", "-&H1F", "&H123456789%",
+                                  "&H123456789&"});
 }
 
 TEST(ScanSingle, TypeSuffixes) {
@@ -237,8 +238,8 @@ TEST(ScanSingle, TypeSuffixes) {
   });
   // A value beyond single precision fails as such before its suffix is judged.
   expect_failures(kOverflow, {"1E39&", "1E39%", "99999999999999999999999999999999999999999%"});
-  expect_failures(kTypeMismatch, {"2147483648&", "-2147483649&", "32768%", "-32769%", "5.%",
-                                  "1E0%", "-%", ".%", "E%", "99999999999999999999999%", "-&"});
+  expect_failures(kTypeMismatch, {"2147483648&", "-2147483649&", "32768%", "-32769%", "5.%", "1E0%",
+                                  "-%", ".%", "E%", "99999999999999999999999%", "-&"});
 }
 
 }  // namespace

@@ -131,8 +131,7 @@ NumberText number_text(float value) noexcept {
     out = put(out, magnitude_bits == 0x7F800000 ? "INF\0\0\0\0" : "NAN\0\0\0\0", 3);
     return finish(bytes, out);
   }
-  const ShownDigits shown =
-      shown_digits(leading_digits(std::bit_cast<float>(magnitude_bits)));
+  const ShownDigits shown = shown_digits(leading_digits(std::bit_cast<float>(magnitude_bits)));
   const int q = shown.exponent;
   if (q >= -kShownDigits && shown.count + q <= kShownDigits) {
     out = put_fixed(out, shown);

@@ -113,7 +113,8 @@ TEST(NumberTextSweep, Boundaries) {
   }
   // Every n + 0.5 from 1000000 to 2^23 is a float with eight digits ending in 5.
   const std::uint32_t step = static_cast<std::uint32_t>(7388608 / sweep_count(500000));
-  for (std::uint32_t n = 1000000; n < 8388608; n += step) checker.check(static_cast<float>(n) + 0.5f);
+  for (std::uint32_t n = 1000000; n < 8388608; n += step)
+    checker.check(static_cast<float>(n) + 0.5f);
   const std::uint32_t subnormals = static_cast<std::uint32_t>(sweep_count(0x20000));
   for (std::uint32_t bits = 0; bits < subnormals; ++bits) checker.check(std::bit_cast<float>(bits));
   const int reach = static_cast<int>(sweep_count(20000));

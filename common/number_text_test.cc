@@ -16,7 +16,7 @@ struct IntegerCase {
 
 TEST(IntegerText, SignPositionAndDigits) {
   const IntegerCase cases[] = {
-      {0, " 0"},      {1, " 1"},          {-1, "-1"},         {1000, " 1000"},
+      {0, " 0"},        {1, " 1"},         {-1, "-1"},         {1000, " 1000"},
       {-1000, "-1000"}, {32767, " 32767"}, {-32768, "-32768"}, {10, " 10"},
   };
   for (const auto& c : cases) {

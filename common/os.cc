@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,12 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <ctime>
 #include <string_view>
-
-#include <langinfo.h>
 
 namespace felt::os {
 namespace {
@@ -188,13 +187,15 @@ void System::restore_terminal() { restore_saved_modes(); }
 void System::discard_typed_ahead(int fd) { ::tcflush(fd, TCIFLUSH); }
 
 bool System::wait_for_input(int fd, int milliseconds) {
-  struct pollfd watched {fd, POLLIN, 0};
+  struct pollfd watched {
+    fd, POLLIN, 0
+  };
   return ::poll(&watched, 1, milliseconds) > 0;
 }
 
 LocalDate System::local_date() {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -269,7 +270,8 @@ void restore_terminal_on_crash_signals() {
 
 void set_terminal_restore_text(std::string_view bytes) {
   g_restore_text_length = 0;
-  std::size_t length = bytes.size() < sizeof g_restore_text ? bytes.size() : sizeof g_restore_text - 1;
+  std::size_t length =
+      bytes.size() < sizeof g_restore_text ? bytes.size() : sizeof g_restore_text - 1;
   bytes.copy(g_restore_text, length);
   g_restore_text_length = static_cast<sig_atomic_t>(length);
 }

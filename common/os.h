@@ -33,7 +33,7 @@ class System {
   // Files. `path` is a host path. The descriptors are close-on-exec.
   virtual int open_for_reading(const std::string& path);
   virtual int open_for_writing(const std::string& path);  // existing file only
-  virtual int create_file(const std::string& path);        // fails if it exists
+  virtual int create_file(const std::string& path);       // fails if it exists
   virtual long read(int fd, void* buffer, std::size_t count);
   virtual long write(int fd, const void* buffer, std::size_t count);
   virtual int truncate(int fd);  // cut the file off at its start

@@ -45,9 +45,8 @@ TEST(PowerOfTen, ExactPowersAndProducts) {
   // three constants and still within a few units of the exact power.
   EXPECT_NEAR(static_cast<double>(times_power_of_ten(1.0L, 314) / std::strtold("1E314", nullptr)),
               1.0, 1e-17);
-  EXPECT_NEAR(
-      static_cast<double>(times_power_of_ten(1.0L, -346) / std::strtold("1E-346", nullptr)), 1.0,
-      1e-17);
+  EXPECT_NEAR(static_cast<double>(times_power_of_ten(1.0L, -346) / std::strtold("1E-346", nullptr)),
+              1.0, 1e-17);
 }
 
 }  // namespace

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "common/failures.h"
+#include "tests/test_util.h"
 
 namespace felt {
 namespace {
 
-int failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
+using testing::failure_of;
 
 std::string str(const Text& text) { return std::string(text.data(), text.size()); }
 

@@ -18,9 +18,7 @@ struct Statement {
 
 Statement g_statement;
 
-int target_column() {
-  return g_statement.channel ? g_statement.channel->column : console_column();
-}
+int target_column() { return g_statement.channel ? g_statement.channel->column : console_column(); }
 
 // Disk files and devices have no line width: a line is exactly what its
 // statement wrote, however long. The console's is the screen's.

@@ -164,7 +164,7 @@ TEST(TextOutput, SixHundredBytesReachTheDiskAs512ThenTheRestAtClose) {
   }
   select_channel(3);
   put_item(std::string(12, 'b'), Separator::kSemicolon);
-  EXPECT_EQ(testing::read_file(path).size(), 0u);  // 512 bytes still buffered
+  EXPECT_EQ(testing::read_file(path).size(), 0u);   // 512 bytes still buffered
   put_item(std::string(86, 'b'), Separator::kEnd);  // the 513th byte writes out 512
   EXPECT_EQ(testing::read_file(path).size(), 512u);
   close_channels({3});

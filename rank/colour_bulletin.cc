@@ -15,7 +15,7 @@ constexpr int kChannel = 2;
 constexpr int kIndent = 13;
 constexpr int kPanelWidth = 48;
 constexpr int kBorderWidth = 50;
-constexpr int kRowMargin = 7;   // blanks before the name and after the score
+constexpr int kRowMargin = 7;  // blanks before the name and after the score
 constexpr int kNameWidth = 22;
 constexpr int kScoreWidth = 12;
 
@@ -29,7 +29,9 @@ constexpr char kVertical = '\xBA';
 constexpr std::string_view kHeading = "                 T O P    T E N                 ";
 
 // ESC [ and the parameters of one select-graphic-rendition sequence.
-Text colour(std::string_view parameters) { return concat(concat(char_string(27), "["), parameters); }
+Text colour(std::string_view parameters) {
+  return concat(concat(char_string(27), "["), parameters);
+}
 
 Text frame() { return colour("0;30;47m"); }
 Text reset() { return colour("0m"); }

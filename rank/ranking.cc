@@ -1,8 +1,8 @@
+#include "rank/ranking.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
-
-#include "rank/ranking.h"
 
 namespace felt {
 
@@ -13,9 +13,8 @@ void rank_standings(Standings& standings) {
   if (count < 2) return;
   std::vector<int> order(static_cast<std::size_t>(count));
   std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), [&standings](int a, int b) {
-    return standings.score[a] > standings.score[b];
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&standings](int a, int b) { return standings.score[a] > standings.score[b]; });
   std::vector<Text> names;
   std::vector<float> scores;
   names.reserve(order.size());

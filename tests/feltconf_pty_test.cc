@@ -85,8 +85,8 @@ TEST_F(FeltconfPty, WholeDialogueWithEditing) {
   answer("Ann");
   expect_prompt("Sysop Last Name? ");
   // Ctrl+Left to the word, Home, Del, insert mode, Ctrl+End.
-  answer(std::string("Mary Smyth") + kCtrlLeft + kRight + kRight + "i" + kHome + kDel + kIns +
-         "G" + kEnd + "ee" + kLeft + kLeft + kCtrlEnd);
+  answer(std::string("Mary Smyth") + kCtrlLeft + kRight + kRight + "i" + kHome + kDel + kIns + "G" +
+         kEnd + "ee" + kLeft + kLeft + kCtrlEnd);
   expect_prompt("Path & Filename for Ansi Bulletin? ");
   answer("");
   expect_prompt("Path & Filename for Asci Bulletin? ");

@@ -39,8 +39,9 @@ TEST(FeltconfRedirected, AnswersBecomeTheConfigurationFile) {
   const ScriptCase cases[] = {
       {"Enter everywhere", "\r\r\r\r\r\r\r\r", "FELT.CFG",
        "\r\n\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
-      {"every answer", "door.cfg\rDORINFO1.DEF\rVelvet BBS\rAnn\rSmith\rc:\\bbs\\top.ans\rtop.asc\r3\r",
-       "DOOR.CFG", "DORINFO1.DEF\r\nVelvet BBS\r\nAnn\r\nSmith\r\nc:\\bbs\\top.ans\r\ntop.asc\r\n3\r\n"},
+      {"every answer",
+       "door.cfg\rDORINFO1.DEF\rVelvet BBS\rAnn\rSmith\rc:\\bbs\\top.ans\rtop.asc\r3\r", "DOOR.CFG",
+       "DORINFO1.DEF\r\nVelvet BBS\r\nAnn\r\nSmith\r\nc:\\bbs\\top.ans\r\ntop.asc\r\n3\r\n"},
       {"blanks around an answer", "\r\r   BBS   \r\r\r\r\r\r", "FELT.CFG",
        "\r\nBBS\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
       {"a quoted answer keeps its comma", "\r\r\"Velvet, Inc.\"\r\r\r\r\r\r", "FELT.CFG",
@@ -51,8 +52,11 @@ TEST(FeltconfRedirected, AnswersBecomeTheConfigurationFile) {
        "\r\nsay \"hi\"\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
       {"line feeds and tabs", "\r\n\r\na\tb\r\n\r\n\r\n\r\n\r\n\r\n", "FELT.CFG",
        "\r\na       b\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
-      {"editing keys as control bytes", "\r\rabd\x1d" "c\r\rjunk\x15" "Ann\r\r\r\r\r", "FELT.CFG",
-       "\r\nabc\r\n\r\nAnn\r\nbull.ans\r\nbull.asc\r\n\r\n"},
+      {"editing keys as control bytes",
+       "\r\rabd\x1d"
+       "c\r\rjunk\x15"
+       "Ann\r\r\r\r\r",
+       "FELT.CFG", "\r\nabc\r\n\r\nAnn\r\nbull.ans\r\nbull.asc\r\n\r\n"},
       {"code page bytes pass unchanged", "\r\rcaf\x82\r\r\r\r\r\r", "FELT.CFG",
        "\r\ncaf\x82\r\n\r\n\r\nbull.ans\r\nbull.asc\r\n\r\n"},
   };
@@ -68,8 +72,9 @@ TEST(FeltconfRedirected, AnswersBecomeTheConfigurationFile) {
 
 TEST(FeltconfRedirected, ConsoleShowsPromptsAndLinesAsTyped) {
   TempDir dir;
-  RunResult run =
-      run_program_in(dir.path(), FELTCONF_PATH, {}, "\r\rBBS,\r  BBS  \r\r\r\r\rabd\x1d" "c\r");
+  RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {},
+                                 "\r\rBBS,\r  BBS  \r\r\r\r\rabd\x1d"
+                                 "c\r");
   EXPECT_EQ(run.status, 0);
   std::string expected = kPrompts[0] + "\r\n" + kPrompts[1] + "\r\n" + kPrompts[2] +
                          "BBS,\r\n\r\nRedo from start\r\n" + kPrompts[2] + "  BBS  \r\n" +
@@ -82,8 +87,8 @@ TEST(FeltconfRedirected, ConsoleShowsPromptsAndLinesAsTyped) {
 TEST(FeltconfRedirected, RefusedAnswersAreAskedAgain) {
   // A comma outside quotes, and something after a closing quote.
   TempDir dir;
-  RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {},
-                                 "a,b\r\"a\"b\r\"ok\"  \r\r\r\r\r\r\r\r");
+  RunResult run =
+      run_program_in(dir.path(), FELTCONF_PATH, {}, "a,b\r\"a\"b\r\"ok\"  \r\r\r\r\r\r\r\r");
   EXPECT_EQ(run.status, 0);
   std::string redo = "\r\nRedo from start\r\n";
   std::string expected = kPrompts[0] + "a,b\r\n" + redo + kPrompts[0] + "\"a\"b\r\n" + redo +
@@ -141,7 +146,9 @@ TEST(FeltconfRedirected, SameQuestionFailsAtTheSameLocation) {
 TEST(FeltconfRedirected, BreakByteEndsTheDialogue) {
   TempDir dir;
   write_file(dir.file("FELT.CFG"), "old\r\n");
-  RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {}, "new.cfg\rabc\x03" "def\r\r\r\r\r\r\r");
+  RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {},
+                                 "new.cfg\rabc\x03"
+                                 "def\r\r\r\r\r\r\r");
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.output, kPrompts[0] + "new.cfg\r\n" + kPrompts[1] + "abc*Break*");
   EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"FELT.CFG"});
@@ -153,8 +160,8 @@ TEST(FeltconfRedirected, FileThatCannotBeOpenedFailsAfterTheLastAnswer) {
   RunResult run = run_program_in(dir.path(), FELTCONF_PATH, {}, "nodir\\x.cfg\r\r\r\r\r\r\r\r");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output.substr(0, run.output.find("\r\n\r\nPath")),
-            transcript({"nodir\\x.cfg", "", "", "", "", "", "", ""}).substr(
-                0, transcript({"nodir\\x.cfg", "", "", "", "", "", "", ""}).size() - 2));
+            transcript({"nodir\\x.cfg", "", "", "", "", "", "", ""})
+                .substr(0, transcript({"nodir\\x.cfg", "", "", "", "", "", "", ""}).size() - 2));
   expect_failure_report(run.output, "Path not found");
   EXPECT_TRUE(directory_names(dir.path()).empty());
 }

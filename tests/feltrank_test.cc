@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_bulletins.h"
 #include "tests/test_util.h"
 
 namespace felt::testing {
@@ -15,7 +16,8 @@ struct Player {
   std::string score;  // as it stands in the file
 };
 
-const std::string kDefaultConfig = "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
+const std::string kDefaultConfig =
+    "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
 
 std::string player_file(const std::vector<Player>& players, const std::string& count = "") {
   std::string bytes = " 1 \r\n12-12-2026\r\n ";
@@ -35,56 +37,10 @@ struct Rank {
 };
 
 void run_rank(Rank& rank, const std::string& players, const std::string& config = kDefaultConfig,
-              std::vector<std::string> args = {"felt.cfg"}) {
+              const std::vector<std::string>& args = {"felt.cfg"}) {
   write_file(rank.dir.file("FELT.CFG"), config);
   if (!players.empty()) write_file(rank.dir.file("PLAYERIN.DAT"), players);
   rank.run = run_program_in(rank.dir.path(), FELTRANK_PATH, args);
-}
-
-// The plain bulletin's lines, expected: two zones in, the name, blanks to
-// the next zone, the score in print style.
-std::string plain_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
-  for (const auto& [name, score] : rows) {
-    bytes += std::string(28, ' ') + name + std::string(14 - name.size() % 14, ' ') + score + " \r\n";
-  }
-  return bytes;
-}
-
-const std::string kIndent(13, ' ');
-const std::string kFrame = "\x1b[0;30;47m";
-const std::string kLeft = kFrame + "\xba ";
-const std::string kRight = kFrame + " \xba\x1b[0m";
-const std::string kBlankRow = kIndent + kLeft + "\x1b[1;37;44m" + std::string(48, ' ') + kRight + "\r\n";
-
-std::string colour_row(const std::string& name, const std::string& score_text) {
-  std::string shown = name.substr(0, 22);
-  int score_pad = 12 - static_cast<int>(score_text.size());
-  int trailing = 7;
-  if (score_pad < 0) {
-    trailing += score_pad;
-    score_pad = 0;
-  }
-  return kIndent + kLeft + "\x1b[1;32;44m" + std::string(7, ' ') + shown +
-         std::string(22 - shown.size() + score_pad, ' ') + "\x1b[1;31;44m" + score_text +
-         std::string(trailing, ' ') + kRight + "\r\n";
-}
-
-std::string colour_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::string bytes = "\r\n";
-  bytes += kIndent + kFrame + "\xc9" + std::string(50, '\xcd') + "\xbb\x1b[0m\r\n";
-  bytes += kBlankRow;
-  bytes += kIndent + kLeft + "\x1b[1;36;44m" + std::string(9, ' ') +
-           "-=-= VELVET FELT SHOWDOWN =-=-" + std::string(9, ' ') + kRight + "\r\n";
-  bytes += kBlankRow;
-  bytes += kIndent + kLeft + "\x1b[1;33;44m" + std::string(17, ' ') + "T O P    T E N" +
-           std::string(17, ' ') + kRight + "\r\n";
-  bytes += kBlankRow;
-  for (const auto& [name, score] : rows) bytes += colour_row(name, score);
-  bytes += kBlankRow;
-  bytes += kIndent + kFrame + "\xc8" + std::string(50, '\xcd') + "\xbc\x1b[0m\r\n";
-  bytes += "\x1b[0m\r\n";
-  return bytes;
 }
 
 TEST(Feltrank, OnePlayerBulletinsByteForByte) {
@@ -104,12 +60,14 @@ TEST(Feltrank, OnePlayerBulletinsByteForByte) {
 
 TEST(Feltrank, FifteenPlayersShowTheTenBestInOrder) {
   std::vector<Player> players;
-  for (int i = 1; i <= 15; ++i) players.push_back({"Player " + std::to_string(i), std::to_string(i * 100)});
+  for (int i = 1; i <= 15; ++i)
+    players.push_back({"Player " + std::to_string(i), std::to_string(i * 100)});
   Rank rank;
   run_rank(rank, player_file(players));
   ASSERT_EQ(rank.run.status, 0) << rank.run.output;
   std::vector<std::pair<std::string, std::string>> rows;
-  for (int i = 15; i > 5; --i) rows.push_back({"Player " + std::to_string(i), " " + std::to_string(i * 100)});
+  for (int i = 15; i > 5; --i)
+    rows.push_back({"Player " + std::to_string(i), " " + std::to_string(i * 100)});
   EXPECT_EQ(rank.plain(), plain_expected(rows));
   EXPECT_EQ(rank.colour(), colour_expected(rows));
 }
@@ -181,27 +139,69 @@ TEST(Feltrank, Failures) {
   } cases[] = {
       {"no argument", kDefaultConfig, players, {}, "Bad file name or number", false},
       {"missing configuration", kDefaultConfig, players, {"other.cfg"}, "File not found", false},
-      {"five fields", "a\r\nb\r\nc\r\nd\r\ne\r\n", players, {"felt.cfg"}, "Input past end of file", false},
+      {"five fields",
+       "a\r\nb\r\nc\r\nd\r\ne\r\n",
+       players,
+       {"felt.cfg"},
+       "Input past end of file",
+       false},
       {"missing player file", kDefaultConfig, "", {"felt.cfg"}, "File not found", false},
-      {"fewer records than the count", kDefaultConfig, player_file({{"Ann", "5"}}, "3"), {"felt.cfg"},
-       "Input past end of file", false},
-      {"count above 32767", kDefaultConfig, player_file({}, "40000"), {"felt.cfg"}, "Overflow", false},
-      {"count above 16383", kDefaultConfig, player_file({}, "20000"), {"felt.cfg"},
-       "Subscript out of range", false},
-      {"count of 5120", kDefaultConfig, player_file({}, "5120"), {"felt.cfg"}, "Out of memory", false},
-      {"score 12.5%", kDefaultConfig, player_file({{"Ann", "12.5%"}}), {"felt.cfg"}, "Type mismatch", false},
-      {"score 1E39", kDefaultConfig, player_file({{"Ann", "1E39"}}), {"felt.cfg"}, "Overflow", false},
-      {"empty colour path", "a\r\nb\r\nc\r\nd\r\n\r\nbull.asc\r\n", players, {"felt.cfg"},
-       "Bad file name or number", true},
-      {"colour path in a missing directory", "a\r\nb\r\nc\r\nd\r\nnodir/bull.ans\r\nbull.asc\r\n", players,
-       {"felt.cfg"}, "Path not found", true},
+      {"fewer records than the count",
+       kDefaultConfig,
+       player_file({{"Ann", "5"}}, "3"),
+       {"felt.cfg"},
+       "Input past end of file",
+       false},
+      {"count above 32767",
+       kDefaultConfig,
+       player_file({}, "40000"),
+       {"felt.cfg"},
+       "Overflow",
+       false},
+      {"count above 16383",
+       kDefaultConfig,
+       player_file({}, "20000"),
+       {"felt.cfg"},
+       "Subscript out of range",
+       false},
+      {"count of 5120",
+       kDefaultConfig,
+       player_file({}, "5120"),
+       {"felt.cfg"},
+       "Out of memory",
+       false},
+      {"score 12.5%",
+       kDefaultConfig,
+       player_file({{"Ann", "12.5%"}}),
+       {"felt.cfg"},
+       "Type mismatch",
+       false},
+      {"score 1E39",
+       kDefaultConfig,
+       player_file({{"Ann", "1E39"}}),
+       {"felt.cfg"},
+       "Overflow",
+       false},
+      {"empty colour path",
+       "a\r\nb\r\nc\r\nd\r\n\r\nbull.asc\r\n",
+       players,
+       {"felt.cfg"},
+       "Bad file name or number",
+       true},
+      {"colour path in a missing directory",
+       "a\r\nb\r\nc\r\nd\r\nnodir/bull.ans\r\nbull.asc\r\n",
+       players,
+       {"felt.cfg"},
+       "Path not found",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Rank rank;
     run_rank(rank, c.players, c.config, c.args);
     EXPECT_EQ(rank.run.status, 1);
-    std::regex report("\r\n" + c.failure + " in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    std::regex report("\r\n" + c.failure +
+                      " in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(rank.run.output, report)) << rank.run.output;
     EXPECT_EQ(file_exists(rank.dir.file("BULL.ASC")), c.plain_written);
     if (c.plain_written) {

@@ -1,5 +1,7 @@
 // feltwipe end to end: the real executable, and in-process with a faulty
 // operating-system layer.
+#include "wipe/feltwipe.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 
 #include "common/program_frame.h"
 #include "tests/test_util.h"
-#include "wipe/feltwipe.h"
 
 namespace felt::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_bulletins.h"
 #include "tests/test_util.h"
 
 namespace felt::testing {
@@ -61,25 +62,16 @@ void run_rank(Outcome& outcome, const std::vector<std::string>& args = {"felt.cf
 
 // The failure text of the one report in `output`, or "" when it holds none.
 std::string reported_failure(const std::string& output) {
-  static const std::regex form(
+  static const std::regex kForm(
       "\r\n(.*) in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
   std::smatch match;
-  return std::regex_match(output, match, form) ? match[1].str() : "";
+  return std::regex_match(output, match, kForm) ? match[1].str() : "";
 }
 
 void expect_failure(const Outcome& outcome, const std::string& text) {
   EXPECT_EQ(outcome.run.status, 1) << outcome.run.output;
   EXPECT_EQ(reported_failure(outcome.run.output), text) << outcome.run.output;
   EXPECT_FALSE(outcome.wrote_bulletins());
-}
-
-std::string plain_expected(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
-  for (const auto& [name, score] : rows) {
-    bytes +=
-        std::string(28, ' ') + name + std::string(14 - name.size() % 14, ' ') + score + " \r\n";
-  }
-  return bytes;
 }
 
 std::size_t line_count(const std::string& bytes) {

@@ -86,10 +86,12 @@ PtyProgram::PtyProgram(const std::string& directory, const std::string& program,
 
   std::vector<std::string> environment = program_environment(options.utf8);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
@@ -137,7 +139,9 @@ void PtyProgram::answer(const char* bytes, std::size_t length, void* self) {
 void PtyProgram::type(std::string_view bytes) { answer(bytes.data(), bytes.size(), this); }
 
 bool PtyProgram::pump(int timeout_ms) {
-  struct pollfd watched {master_, POLLIN, 0};
+  struct pollfd watched {
+    master_, POLLIN, 0
+  };
   int ready = ::poll(&watched, 1, timeout_ms);
   if (ready <= 0 || (watched.revents & POLLIN) == 0) return false;
   char buffer[4096];
@@ -207,8 +211,8 @@ void PtyProgram::signal(int signal_number) { ::kill(child_, signal_number); }
 std::string PtyProgram::row(int row) const {
   std::string text;
   for (int column = 0; column < columns_; ++column) {
-    VTermScreenCell cell {};
-    VTermPos position {row, column};
+    VTermScreenCell cell{};
+    VTermPos position{row, column};
     vterm_screen_get_cell(vterm_screen_, position, &cell);
     if (cell.width == 0) continue;  // the right half of a wide character
     if (cell.chars[0] == 0) {
@@ -231,27 +235,26 @@ std::string PtyProgram::screen() const {
 }
 
 int PtyProgram::cursor_row() const {
-  VTermPos position {};
+  VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
   return position.row;
 }
 
 int PtyProgram::cursor_column() const {
-  VTermPos position {};
+  VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
   return position.col;
 }
 
 termios PtyProgram::modes() const {
-  termios now {};
+  termios now{};
   ::tcgetattr(slave_, &now);
   return now;
 }
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME];
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 }  // namespace felt::testing

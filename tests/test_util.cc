@@ -13,7 +13,18 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/failures.h"
+
 namespace felt::testing {
+
+int failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
 
 TempDir::TempDir() {
   char pattern[] = "/tmp/felt-test-XXXXXX";
@@ -56,6 +67,39 @@ std::vector<std::string> directory_names(const std::string& path) {
   return names;
 }
 
+namespace {
+
+void set_limit(int resource, std::size_t value) {
+  if (value == 0) return;
+  struct rlimit limit {};
+  limit.rlim_cur = value;
+  limit.rlim_max = value;
+  if (::setrlimit(resource, &limit) != 0) ::_exit(125);
+}
+
+// In a forked child: standard input and output from `in` and `out`, the
+// working directory, the limits, then the program. Never returns.
+[[noreturn]] void exec_in_child(const std::string& directory, const std::string& program,
+                                const std::vector<std::string>& args, int in, int out,
+                                const ChildLimits& limits) {
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::close(in);
+  ::close(out);
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  set_limit(RLIMIT_AS, limits.address_space_bytes);
+  set_limit(RLIMIT_FSIZE, limits.file_size_bytes);
+  set_limit(RLIMIT_CPU, static_cast<std::size_t>(limits.cpu_seconds));
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
 RunResult run_program_in(const std::string& directory, const std::string& program,
                          const std::vector<std::string>& args, const std::string& input) {
   int in_pipe[2];
@@ -63,19 +107,9 @@ RunResult run_program_in(const std::string& directory, const std::string& progra
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
   if (child == 0) {
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
-    ::close(in_pipe[0]);
     ::close(in_pipe[1]);
     ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_in_child(directory, program, args, in_pipe[0], out_pipe[1], ChildLimits{});
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
@@ -107,40 +141,14 @@ RunResult run_program_in(const std::string& directory, const std::string& progra
   return {output, status};
 }
 
-namespace {
-
-void set_limit(int resource, std::size_t value) {
-  if (value == 0) return;
-  struct rlimit limit {};
-  limit.rlim_cur = value;
-  limit.rlim_max = value;
-  if (::setrlimit(resource, &limit) != 0) ::_exit(125);
-}
-
-}  // namespace
-
 RunResult run_program_limited(const std::string& directory, const std::string& program,
                               const std::vector<std::string>& args, const ChildLimits& limits) {
   int out_pipe[2];
   if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
   if (child == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out_pipe[1], 1);
-    ::close(in);
     ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    set_limit(RLIMIT_AS, limits.address_space_bytes);
-    set_limit(RLIMIT_FSIZE, limits.file_size_bytes);
-    set_limit(RLIMIT_CPU, static_cast<std::size_t>(limits.cpu_seconds));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_in_child(directory, program, args, ::open("/dev/null", O_RDONLY), out_pipe[1], limits);
   }
   ::close(out_pipe[1]);
   std::string output;

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/os.h"
 
 namespace felt::testing {
+
+// The failure number that `action` raises, or 0 when it raises none.
+int failure_of(const std::function<void()>& action);
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {

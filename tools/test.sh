@@ -8,6 +8,8 @@ build=${1:-build}
 sanitize=${FELT_SANITIZE:-OFF}
 type=Release
 [ "$sanitize" = ON ] && type=Debug
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DFELT_SANITIZE="$sanitize" >/dev/null
+# The benchmarks are built too, so that they keep compiling; they do not run.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DFELT_SANITIZE="$sanitize" \
+  -DFELT_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -13,7 +13,7 @@ const ProgramInfo kFeltwipeProgram{"FELTWIPE", 0x3A06, false};
 namespace {
 
 constexpr int kChannel = 2;
-constexpr std::int16_t kHeaderValue = 1;      // first header line, and the record count
+constexpr std::int16_t kHeaderValue = 1;  // first header line, and the record count
 constexpr std::int16_t kHouseBankroll = 1000;
 constexpr std::int16_t kNobodyScore = 0;
 
