@@ -142,7 +142,7 @@ void begin_read(int channel_number, CallSite site) {
 Text read_text_field() {
   Text raw = collect_field(statement_channel(), FieldKind::kText);
   // The value is cut out of the raw text in place: no second copy.
-  TextValueSpan span = find_text_value(std::string_view(raw.data(), raw.size()));
+  TextValueSpan span = find_text_value(raw);
   raw.erase(span.end);
   raw.erase(0, span.begin);
   return raw;
@@ -152,7 +152,7 @@ float read_number_field() {
   Text raw = collect_field(statement_channel(), FieldKind::kNumber);
   // The field is consumed up to its terminator already; whatever follows
   // the number in it is dropped unseen: 12-10-2024 -> 12.
-  return scan_single(std::string_view(raw.data(), raw.size())).value;
+  return scan_single(raw).value;
 }
 
 void end_read() { g_channel = nullptr; }

@@ -5,6 +5,7 @@
 
 #include "common/channels.h"
 #include "common/prompted_input.h"
+#include "common/string_functions.h"
 #include "common/text_output.h"
 
 namespace felt {
@@ -34,12 +35,9 @@ Text ask(std::string_view prompt, std::string_view default_answer = "",
 void write_line(const Text& answer) {
   select_channel(kChannel);
   if (answer.find(',') == Text::npos) {
-    put_item(std::string_view(answer.data(), answer.size()), Separator::kEnd);
+    put_item(answer, Separator::kEnd);
   } else {
-    Text quoted = make_text("\"");
-    quoted += answer;
-    quoted += '"';
-    put_item(std::string_view(quoted.data(), quoted.size()), Separator::kEnd);
+    put_item(concat(concat("\"", answer), "\""), Separator::kEnd);
   }
 }
 
@@ -59,8 +57,7 @@ void feltconf_main_routine() {
   lines[6] = ask("Challenges/Day (2 or 3 rec.)");
   // Nothing is opened before the last answer is in: a dialogue broken off
   // leaves an existing configuration untouched.
-  open_channel(std::string_view(config_path.data(), config_path.size()), kChannel,
-               kDefaultRecordLength, ChannelMode::kOutput);
+  open_channel(config_path, kChannel, kDefaultRecordLength, ChannelMode::kOutput);
   for (const Text& line : lines) write_line(line);
   close_channels({kChannel});
   end_program();
