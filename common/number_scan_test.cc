@@ -152,6 +152,9 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       {"9.4946762279653E-32", bits(0x0BF67EF3), 19},
       {"5.8939462118188E-26", bits(0x1591ED53), 19},
       {"9007199254740993", 9007199254740992.0f, 16},
+      // The float nearest to 1E+28 lies below it, so the text printed for
+      // the float above reads back as its neighbour.
+      {"1E+28", bits(0x6E013F39), 5},
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -92,6 +93,10 @@ TEST(NumberText, RoundingAtTheEighthDigit) {
       {"carry to one digit below one", 0.099999998f, " .1"},
       {"smallest normal", std::numeric_limits<float>::min(), " 1.175494E-38"},
       {"largest subnormal", 1.1754942e-38f, " 1.175494E-38"},
+      // Just below 1E+28 the floats lie 1.18E+21 apart, wider than a unit of
+      // the seventh digit: two neighbours, two texts.
+      {"float above 1E+28", std::bit_cast<float>(0x6E013F3Au), " 1E+28"},
+      {"float below 1E+28", std::bit_cast<float>(0x6E013F39u), " 9.999999E+27"},
   };
   expect_texts(std::begin(cases), std::end(cases));
 }
