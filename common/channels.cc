@@ -1,5 +1,6 @@
 #include "common/channels.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -225,7 +226,10 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
     }
   }
   channel->device = kind != os::FileKind::kRegular;
-  channel->capacity = channel->device ? 1 : kChannelBufferBytes;
+  channel->capacity = channel->device               ? 1
+                      : mode == ChannelMode::kInput ? kInputBlockBytes
+                                                    : kChannelBufferBytes;
+  channel->buffer.resize(channel->capacity);
   channel->truncate_pending = mode == ChannelMode::kOutput && !channel->device;
   g_channels[number] = std::move(channel);
 }

@@ -1,13 +1,15 @@
 // Numbered channels: files opened on a path under a number from 1 to 255,
-// each with its mode, its 512-byte buffer (1 byte on a device), its column
-// for output and its read position for input.
+// each with its mode, its buffer, its column for output and its read
+// position for input. Output goes to a disk file in 512-byte write-outs;
+// input is read from one in larger blocks, which no file or screen can
+// tell apart; a device takes and gives one byte at a time.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/call_site.h"
 
@@ -16,6 +18,7 @@ namespace felt {
 enum class ChannelMode : int { kInput = 1, kOutput = 2 };
 
 constexpr std::size_t kChannelBufferBytes = 512;
+constexpr std::size_t kInputBlockBytes = 64 * 1024;
 constexpr int kDefaultRecordLength = -1;
 
 struct Channel {
@@ -26,9 +29,9 @@ struct Channel {
   bool device = false;
   bool truncate_pending = false;
   bool write_failed = false;                   // never written to again; its bytes are dropped
-  std::size_t capacity = kChannelBufferBytes;  // 1 on a device
-  std::array<std::uint8_t, kChannelBufferBytes> buffer{};
-  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
+  std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
+  std::vector<std::uint8_t> buffer;            // `capacity` bytes
+  std::size_t fill = 0;                        // output: bytes waiting; input: bytes read in
   // Output: printable bytes since the last carriage return, modulo 256.
   std::uint8_t column = 0;
   // Input.

@@ -1,7 +1,9 @@
 #include "common/field_reader.h"
 
 #include <cassert>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/channels.h"
 #include "common/failures.h"
@@ -129,6 +131,60 @@ Text collect_field(Channel& channel, FieldKind kind) {
   return raw;
 }
 
+// The common shapes, a quoted text and a short plain number, are read
+// straight from the channel's buffer when the whole field and its
+// terminator lie in it, with the same result as collect_field and the same
+// place left behind; anything else goes the long way. Nothing is consumed
+// unless the field is taken.
+
+// Where the field starts in `run`: behind its blanks.
+std::size_t field_start(std::string_view run) {
+  std::size_t start = 0;
+  while (start < run.size() && run[start] == ' ') ++start;
+  return start;
+}
+
+// A quoted text field: its value is everything between the double quotes.
+std::optional<Text> take_quoted_text(Channel& channel) {
+  std::string_view run = channel_available(channel);
+  std::size_t start = field_start(run);
+  if (start == run.size() || run[start] != '"') return std::nullopt;
+  std::string_view inside = run.substr(start + 1);
+  std::size_t close = inside.find('"');
+  if (close == std::string_view::npos) return std::nullopt;
+  inside = inside.substr(0, close);
+  if (inside.find('\0') != std::string_view::npos) return std::nullopt;
+  Text value = make_text(inside);
+  channel_consume(channel, start + 1 + close + 1);
+  pass_after_terminator(channel);
+  return value;
+}
+
+// The longest plain number field read straight from the buffer: a text
+// field of this length needs no storage of its own.
+constexpr std::size_t kShortField = 15;
+
+// A plain number field ended by a carriage return, a comma or a blank.
+std::optional<float> take_plain_number(Channel& channel) {
+  std::string_view run = channel_available(channel);
+  std::size_t start = field_start(run);
+  std::string_view field = run.substr(start);
+  std::size_t length = ordinary_run_length(field);
+  if (length == 0 || length > kShortField || length == field.size()) return std::nullopt;
+  char terminator = field[length];
+  if (terminator != '\r' && terminator != ',' && terminator != ' ') return std::nullopt;
+  // Scanned before the terminator is passed: passing it may read the next
+  // block into the buffer that `field` points into.
+  float value = scan_single(field.substr(0, length)).value;
+  channel_consume(channel, start + length + 1);
+  if (terminator == '\r') {
+    pass_line_end(channel);
+  } else if (terminator == ' ') {
+    pass_after_terminator(channel);
+  }
+  return value;
+}
+
 }  // namespace
 
 void begin_read(int channel_number, CallSite site) {
@@ -140,7 +196,9 @@ void begin_read(int channel_number, CallSite site) {
 }
 
 Text read_text_field() {
-  Text raw = collect_field(statement_channel(), FieldKind::kText);
+  Channel& channel = statement_channel();
+  if (std::optional<Text> value = take_quoted_text(channel)) return std::move(*value);
+  Text raw = collect_field(channel, FieldKind::kText);
   // The value is cut out of the raw text in place: no second copy.
   TextValueSpan span = find_text_value(raw);
   raw.erase(span.end);
@@ -149,7 +207,9 @@ Text read_text_field() {
 }
 
 float read_number_field() {
-  Text raw = collect_field(statement_channel(), FieldKind::kNumber);
+  Channel& channel = statement_channel();
+  if (std::optional<float> value = take_plain_number(channel)) return *value;
+  Text raw = collect_field(channel, FieldKind::kNumber);
   // The field is consumed up to its terminator already; whatever follows
   // the number in it is dropped unseen: 12-10-2024 -> 12.
   return scan_single(raw).value;
