@@ -261,6 +261,30 @@ TEST_F(FieldReaderTest, EndOfDataLastsForEveryLaterRead) {
   }
 }
 
+// A disk file is read in blocks; a field may start in one and end in the
+// next, at any of its bytes. The next block fills the whole buffer, so
+// nothing of the last one lingers in it.
+TEST_F(FieldReaderTest, FieldsAcrossTheEndOfAReadBlock) {
+  const std::string record = " \"ab c\",\"d\",-12.5 ,7\r\n\"e\",";
+  const std::string long_field(kInputBlockBytes, 'y');
+  for (std::size_t shift = 1; shift <= record.size() + 1; ++shift) {
+    SCOPED_TRACE("record starts " + std::to_string(shift) + " bytes before the block's end");
+    // A quoted filler with its line end, up to the record.
+    const std::string filler(kInputBlockBytes - shift - 4, 'x');
+    open_input("\"" + filler + "\"\r\n" + record + long_field);
+    begin_read(2);
+    EXPECT_EQ(read_text_field().size(), filler.size());
+    EXPECT_EQ(read_text_field(), make_text("ab c"));
+    EXPECT_EQ(read_text_field(), make_text("d"));
+    EXPECT_EQ(read_number_field(), -12.5f);
+    EXPECT_EQ(read_number_field(), 7.0f);
+    EXPECT_EQ(read_text_field(), make_text("e"));
+    EXPECT_EQ(read_text_field().size(), long_field.size());
+    end_read();
+    EXPECT_EQ(rest_of(2), "");
+  }
+}
+
 TEST_F(FieldReaderTest, FieldTooLongForTheTextStoreIsOutOfStringSpace) {
   const std::string digits(300, '7');
   struct {
