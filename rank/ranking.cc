@@ -33,21 +33,20 @@ void rank_standings(Standings& standings) {
         static_cast<std::uint32_t>(record);
   }
   std::sort(keys.begin(), keys.end());
-  // Rank r takes the name and score of record from[r]. They move along each
-  // cycle of that permutation in place; a placed rank points at itself.
-  std::vector<int> from(static_cast<std::size_t>(count) + 1);
-  for (int rank = 1; rank <= count; ++rank) {
-    from[static_cast<std::size_t>(rank)] =
-        static_cast<int>(keys[static_cast<std::size_t>(rank - 1)] & 0xFFFFFFFFu);
-  }
+  // Rank r takes the name and score of the record in the low half of
+  // keys[r - 1]. They move along each cycle of that permutation in place;
+  // a placed rank's key names the rank itself.
+  const auto from = [&keys](int rank) -> std::uint64_t& {
+    return keys[static_cast<std::size_t>(rank - 1)];
+  };
   for (int start = 1; start <= count; ++start) {
-    if (from[static_cast<std::size_t>(start)] == start) continue;
+    if (from(start) == static_cast<std::uint64_t>(start)) continue;
     Text name = std::move(standings.name[start]);
     const float score = standings.score[start];
     int rank = start;
     for (;;) {
-      const int source = from[static_cast<std::size_t>(rank)];
-      from[static_cast<std::size_t>(rank)] = rank;
+      const int source = static_cast<int>(from(rank) & 0xFFFFFFFFu);
+      from(rank) = static_cast<std::uint64_t>(rank);
       if (source == start) {
         standings.name[rank] = std::move(name);
         standings.score[rank] = score;
