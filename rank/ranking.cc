@@ -1,6 +1,7 @@
 #include "rank/ranking.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -17,12 +18,28 @@ std::uint32_t highest_first(float score) {
   return ~ascending;
 }
 
+// Sorts `keys` by their high halves, keeping the order of equal ones: a
+// radix sort, one byte a pass from the lowest, so that scores in random
+// order cost no mispredicted comparisons. A pass whose byte is the same in
+// every key changes nothing and is left out.
+void sort_by_high_half(std::vector<std::uint64_t>& keys) {
+  std::vector<std::uint64_t> sorted(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> next{};
+    for (std::uint64_t key : keys) ++next[((key >> shift) & 0xFF) + 1];
+    if (std::find(next.begin() + 1, next.end(), keys.size()) != next.end()) continue;
+    for (std::size_t byte = 1; byte < next.size(); ++byte) next[byte] += next[byte - 1];
+    for (std::uint64_t key : keys) sorted[next[(key >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+}
+
 }  // namespace
 
 // The same order as exchanging neighbours whose scores stand strictly in
-// the wrong order until none do, in O(N log N): each key holds the score's
-// order and then the record number, so that equal scores keep their file
-// order.
+// the wrong order until none do, in O(N): each key holds the score's order
+// above the record number, and a stable sort by the score's order keeps
+// equal scores in their file order.
 void rank_standings(Standings& standings) {
   const int count = standings.loaded;
   if (count < 2) return;
@@ -32,7 +49,7 @@ void rank_standings(Standings& standings) {
         std::uint64_t{highest_first(standings.score[record])} << 32 |
         static_cast<std::uint32_t>(record);
   }
-  std::sort(keys.begin(), keys.end());
+  sort_by_high_half(keys);
   // Rank r takes the name and score of the record in the low half of
   // keys[r - 1]. They move along each cycle of that permutation in place;
   // a placed rank's key names the rank itself.

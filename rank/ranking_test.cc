@@ -74,6 +74,9 @@ TEST(Ranking, EqualScoresKeepFileOrderAndZeroIsNegativeZero) {
   expect_same(ranked(players), exchanged(players));
   EXPECT_EQ(ranked(players)[2].name, "zero");
   EXPECT_EQ(ranked(players)[3].name, "minus zero");
+  // One score for all: no key differs anywhere.
+  const std::vector<Player> all_alike = {{"a", 7.0f}, {"b", 7.0f}, {"c", 7.0f}};
+  expect_same(ranked(all_alike), all_alike);
 }
 
 TEST(Ranking, SameOrderAsExchangingNeighbours) {
