@@ -18,7 +18,7 @@ namespace felt {
 enum class ChannelMode : int { kInput = 1, kOutput = 2 };
 
 constexpr std::size_t kChannelBufferBytes = 512;
-constexpr std::size_t kInputBlockBytes = 64 * 1024;
+constexpr std::size_t kInputBlockBytes = std::size_t{64} * 1024;
 constexpr int kDefaultRecordLength = -1;
 
 struct Channel {

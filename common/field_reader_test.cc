@@ -271,7 +271,11 @@ TEST_F(FieldReaderTest, FieldsAcrossTheEndOfAReadBlock) {
     SCOPED_TRACE("record starts " + std::to_string(shift) + " bytes before the block's end");
     // A quoted filler with its line end, up to the record.
     const std::string filler(kInputBlockBytes - shift - 4, 'x');
-    open_input("\"" + filler + "\"\r\n" + record + long_field);
+    std::string bytes = "\"" + filler;
+    bytes += "\"\r\n";
+    bytes += record;
+    bytes += long_field;
+    open_input(bytes);
     begin_read(2);
     EXPECT_EQ(read_text_field().size(), filler.size());
     EXPECT_EQ(read_text_field(), make_text("ab c"));
