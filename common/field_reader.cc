@@ -160,8 +160,9 @@ std::optional<Text> take_quoted_text(Channel& channel) {
   return value;
 }
 
-// The longest plain number field read straight from the buffer: a text
-// field of this length needs no storage of its own.
+// The longest plain number field read straight from the buffer: the long
+// way holds one this short inside the text itself, without the text store,
+// so both ways fail alike when the store is full.
 constexpr std::size_t kShortField = 15;
 
 // A plain number field ended by a carriage return, a comma or a blank.
