@@ -70,6 +70,11 @@ System& current_system();
 // previous one.
 System* use_system(System* system);
 
+// Writes `bytes` to standard error directly, outside the swappable system,
+// so that a diagnostic neither counts as a call a test means to fail nor
+// meets a fault meant for the files. Short or refused writes are dropped.
+void write_standard_error(std::string_view bytes);
+
 // True when the locale's character set is UTF-8 (from LC_ALL, LC_CTYPE or
 // LANG), so the console shows code page 437 bytes as their characters.
 bool locale_uses_utf8();

@@ -6,6 +6,7 @@
 
 #include "common/channels.h"
 #include "common/console.h"
+#include "common/diagnostic.h"
 #include "common/failures.h"
 #include "common/os.h"
 #include "common/text_store.h"
@@ -32,9 +33,23 @@ void write_unbuffered(const std::string& report) {
   }
 }
 
+// The report on standard output, and the diagnostic line on standard error
+// with what the report cannot say (which file, and why).
 void write_report(const ProgramInfo& program, int number) {
   write_unbuffered(
       failure_report(number, program.module_name, program.routine_block, noted_call_site_code()));
+  write_diagnostic(failure_diagnostic(failure_text(number), failure_detail()));
+  clear_failure_detail();
+}
+
+// "FELTRANK" -> "feltrank", the name the sysop types.
+std::string program_name(std::string_view module_name) {
+  std::string name;
+  for (char c : module_name) {
+    if (c == ' ') break;
+    name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return name;
 }
 
 // Closes every channel; a failure raised while closing is reported and the
@@ -99,6 +114,8 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
   os::System& system = os::current_system();
   // A failure before the main routine's first noted call shows the start.
   note_call_site(CallSite::current());
+  set_diagnostic_program(program_name(program.module_name));
+  clear_failure_detail();
   reset_channels();
   console_start();
   os::clear_break_request();
@@ -112,6 +129,7 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
   if (!text_store_can_reserve()) {
     // Nothing has run yet: no channel to close and no pause for a key.
     write_unbuffered(start_up_failure_report(failure_text(kOutOfMemory)));
+    write_diagnostic("Out of memory: the text store cannot be had");
     system.restore_terminal();
     return kExitFailure;
   }
