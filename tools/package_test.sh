@@ -15,7 +15,7 @@ felt_choose_generator "$build"
 cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$felt_jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; exit 1; }
 deb=$(ls "$build"/velvet-felt_"$version"_*.deb)
 echo "== built $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\):/  \1:/p'
@@ -55,7 +55,8 @@ for run in installed built; do
   cp /usr/share/doc/velvet-felt/examples/demo/* "$scratch/$run"
 done
 (cd "$scratch/installed" && /usr/bin/feltrank felt.cfg) || fail "the installed feltrank failed"
-(cd "$scratch/built" && "$OLDPWD/$build/feltrank" felt.cfg)
+built=$(cd "$build" && pwd)
+(cd "$scratch/built" && "$built/feltrank" felt.cfg)
 for bulletin in BULL.ASC BULL.ANS; do
   cmp "$scratch/installed/$bulletin" "$scratch/built/$bulletin" || fail "$bulletin differs"
 done
@@ -63,7 +64,11 @@ mkdir "$scratch/wipe"
 (cd "$scratch/wipe" && /usr/bin/feltwipe && printf '\r\r\r\r\r\r\r\r' | /usr/bin/feltconf >/dev/null)
 [ -f "$scratch/wipe/PLAYERIN.DAT" ] && [ -f "$scratch/wipe/FELT.CFG" ] ||
   fail "the installed feltwipe or feltconf wrote nothing"
-MANWIDTH=80 man feltrank 2>/dev/null | grep -q "FELT_DRIVE_A" || fail "man feltrank does not show the installed page"
+for program in feltrank feltconf feltwipe; do
+  # All of the page is read: grep -q would stop man with SIGPIPE.
+  MANWIDTH=80 man "$program" 2>/dev/null | grep "Velvet Felt $version" >/dev/null ||
+    fail "man $program does not show the installed page of version $version"
+done
 echo "== the installed programs and manual pages work"
 
 "${as[@]}" dpkg -r velvet-felt >/dev/null
