@@ -62,6 +62,15 @@ install_example() {
 }
 check "README: cmake build and install into a prefix" install_example
 
+# --- README: the Debian package. tools/package_test.sh builds, installs and
+# removes it; here only the file name that the README shows.
+package_name() {
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  shows README.md "(cd build && cpack -G DEB) && dpkg -i build/velvet-felt_${version}_*.deb"
+}
+check "README: the package's file name carries the version" package_name
+
 # --- README quick start: feltwipe, feltconf with every default, feltrank.
 quick_start() {
   shows README.md 'feltwipe                 # fresh PLAYERIN.DAT and HISCORE.DAT' &&
