@@ -26,6 +26,7 @@ enum FailureNumber : int {
   kDeviceIoError = 57,
   kDiskFull = 61,
   kInputPastEndOfFile = 62,
+  kBadRecordNumber = 63,
   kBadFileName = 64,
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,

@@ -1,6 +1,9 @@
 #include "rank/standings.h"
 
+#include "common/call_site.h"
 #include "common/channels.h"
+#include "common/diagnostic.h"
+#include "common/failures.h"
 #include "common/field_reader.h"
 #include "common/int16_conversion.h"
 
@@ -8,10 +11,34 @@ namespace felt {
 
 namespace {
 constexpr int kChannel = 2;
+
+// A player file whose first line feed has no carriage return before it was
+// not written by the game: a Linux editor or a text-mode transfer changed
+// its line ends, and read by the field rules it gives an empty or garbled
+// top ten. It is refused before anything is read, so the old bulletins stay.
+// Only the first block is looked at: its bytes are read in anyway.
+void refuse_line_feed_line_ends(std::string_view given_path) {
+  Channel& channel = *find_channel(kChannel);
+  if (channel_take_byte(channel) < 0) return;
+  channel_push_back(channel);
+  std::string_view start = channel_available(channel);
+  std::size_t line_feed = start.find('\n');
+  if (line_feed == std::string_view::npos) return;
+  if (start.substr(0, line_feed).find('\r') != std::string_view::npos) return;
+  note_call_site(CallSite::current());
+  std::string detail(given_path);
+  detail += " (";
+  detail += channel.full_path;
+  detail += ": its lines end in line feeds alone, not CR LF as the game writes them)";
+  set_failure_detail(std::move(detail));
+  raise_failure(kBadRecordNumber);
 }
+
+}  // namespace
 
 void load_standings(Standings& standings) {
   open_channel("playerin.dat", kChannel, kDefaultRecordLength, ChannelMode::kInput);
+  refuse_line_feed_line_ends("playerin.dat");
   // The header as the initialiser writes it: 1, the date, the count.
   for (int dropped = 0; dropped < 2; ++dropped) {
     begin_read(kChannel);

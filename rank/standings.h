@@ -17,8 +17,9 @@ struct Standings {
 
 // Reads `playerin.dat` from the working directory: the header (a text, a
 // text, the record count N), then N records of ident, name, date and score.
-// Raises "File not found", "Input past end of file" when records run out,
-// "Overflow" for a count that rounds above 32767, "Subscript out of range"
+// Raises "File not found", "Bad record number" for a file whose first line
+// feed has no carriage return before it, "Input past end of file" when
+// records run out, "Overflow" for a count that rounds above 32767, "Subscript out of range"
 // for one below 0 or above 16383, "Out of memory" when the arrays do not
 // fit, and the scanner's failures for a score ("Type mismatch", "Overflow").
 void load_standings(Standings& standings);

@@ -1,8 +1,11 @@
 #include "common/command_line.h"
+#include "common/command_options.h"
 #include "common/program_frame.h"
 #include "setup/feltconf.h"
 
 int main(int argc, char** argv) {
-  felt::set_command_tail(felt::command_tail_of(argc, argv));
+  std::string tail = felt::command_tail_of(argc, argv);
+  if (auto answered = felt::answer_command_options(felt::kFeltconfUsage, tail)) return *answered;
+  felt::set_command_tail(tail);
   return felt::run_program(felt::kFeltconfProgram, felt::feltconf_main_routine);
 }

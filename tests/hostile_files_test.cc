@@ -110,8 +110,10 @@ void append_bytes(const std::string& path, const std::string& bytes) {
 // can, or give bulletins; either way it ends, and reports at most once.
 TEST(HostileFiles, RandomBytes) {
   const std::vector<std::string> damaged_file_failures = {
-      "Input past end of file", "Overflow",           "Type mismatch", "Out of memory",
-      "Subscript out of range", "Out of string space"};
+      "Input past end of file", "Overflow",
+      "Type mismatch",          "Out of memory",
+      "Subscript out of range", "Out of string space",
+      "Bad record number"};
   std::mt19937 random(20261212);
   struct Case {
     const char* what;
@@ -249,13 +251,11 @@ TEST(HostileFiles, DamagedPlayerFiles) {
        " 1 \r12-12-2026\r 2 \r" + record("Ann", "5", "\r") + record("Bob", "7", "\r"),
        "",
        {{"Bob", " 7"}, {"Ann", " 5"}}},
-      // A line feed alone ends no field: the first header field runs on to
-      // the comma after the first record's empty ident, the second is the
-      // quoted name Ann, and the count field is the quoted date, which
-      // reads as 0. No record is read.
+      // A line feed alone ends no field, so read by the field rules the
+      // file would give an empty top ten; it is refused instead.
       {"lines ended by LF alone",
        " 1 \n12-12-2026\n 2 \n" + record("Ann", "5", "\n") + record("Bob", "7", "\n"),
-       "",
+       "Bad record number",
        {}},
       {"a negative count", header("-1"), "Subscript out of range", {}},
       {"a count of 1E39", header("1E39"), "Overflow", {}},

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks that the three programs and
-# their manual pages are there, and that every page renders without a
-# warning. Usage: tests/install_test.sh BUILD_DIR
+# their manual pages are there, that every page renders without a warning,
+# and that programs and pages carry the project's version.
+# Usage: tests/install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 status=0
 for program in feltrank feltconf feltwipe; do
   if [ ! -x "$prefix/bin/$program" ]; then
@@ -20,6 +22,14 @@ for program in feltrank feltconf feltwipe; do
     continue
   fi
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  if [ "$("$prefix/bin/$program" --version | head -n 1)" != "$program (Velvet Felt) $version" ]; then
+    echo "$program --version does not say $version"
+    status=1
+  fi
+  if ! grep -q "^\.TH .* \"Velvet Felt $version\" " "$page"; then
+    echo "$program.1 does not carry version $version"
+    status=1
+  fi
   if [ -n "$warnings" ]; then
     echo "$program.1 renders with warnings:"
     echo "$warnings"

@@ -3,12 +3,16 @@
 # data files from feltwipe, then a sample configuration and a player file of
 # a dozen players, the bulletins from feltrank, and both bulletins shown
 # (the colour one converted from code page 437 for a UTF-8 terminal).
+# Needs only a C++ compiler and CMake, and installs them when missing.
 # Usage: tools/demo.sh [build-directory]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/packages.sh
+felt_install_packages build
 build=${1:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target feltrank feltconf feltwipe
+felt_choose_generator "$build"
+cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe
 bin=$(cd "$build" && pwd)
 demo=$build/demo
 rm -rf "$demo" && mkdir -p "$demo"
@@ -23,7 +27,7 @@ done
 
 echo
 echo "== a season later: the sample configuration and a dozen players"
-cp ../../examples/demo/FELT.CFG ../../examples/demo/PLAYERIN.DAT .
+cp "$OLDPWD/examples/demo/FELT.CFG" "$OLDPWD/examples/demo/PLAYERIN.DAT" .
 echo "-- FELT.CFG"
 tr -d '\r' <FELT.CFG
 

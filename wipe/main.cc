@@ -1,8 +1,11 @@
 #include "common/command_line.h"
+#include "common/command_options.h"
 #include "common/program_frame.h"
 #include "wipe/feltwipe.h"
 
 int main(int argc, char** argv) {
-  felt::set_command_tail(felt::command_tail_of(argc, argv));
+  std::string tail = felt::command_tail_of(argc, argv);
+  if (auto answered = felt::answer_command_options(felt::kFeltwipeUsage, tail)) return *answered;
+  felt::set_command_tail(tail);
   return felt::run_program(felt::kFeltwipeProgram, felt::feltwipe_main_routine);
 }

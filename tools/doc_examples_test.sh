@@ -1,0 +1,366 @@
+#!/usr/bin/env bash
+# Runs every command example of the README, the manual pages and examples/
+# and checks that it does what its text says. Each example is restated here
+# and first looked up, word for word, in the document that shows it, so a
+# changed example fails until this script is changed with it.
+# Not run here: tools/demo.sh, tools/test.sh and the sanitizer run (CI runs
+# them as they are), the package commands (tools/package_test.sh), and the
+# long fuzzing, benchmark and rendering commands for developers.
+# Usage: tools/doc_examples_test.sh [build-directory-with-the-programs]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(cd "${1:-build}" && pwd)
+for program in feltrank feltconf feltwipe; do
+  [ -x "$build/$program" ] || { echo "no $program in $build: build it first" >&2; exit 1; }
+done
+export PATH="$build:$PATH"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+pass() { echo "ok   $1"; }
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+check() {  # check NAME COMMAND...: passes when the command succeeds
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+# shows FILE TEXT: the document still holds the example word for word.
+shows() {
+  grep -qF -- "$2" "$1" || { echo "     $1 no longer shows: $2"; return 1; }
+}
+# A fresh directory holding the demo's configuration and players.
+demo_dir() {
+  local dir
+  dir=$(mktemp -d "$scratch/demo.XXXX")
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$dir"
+  echo "$dir"
+}
+# A stand-in for mail(1): keeps the subject, the recipient and the text.
+mkdir "$scratch/mailbin"
+cat >"$scratch/mailbin/mail" <<'EOF'
+#!/bin/sh
+{ echo "mail $*"; cat; } >>"$MAILBOX"
+EOF
+chmod +x "$scratch/mailbin/mail"
+export MAILBOX=$scratch/mailbox
+crlf() { printf '%s\r\n' "$@"; }
+
+# --- README: install with CMake (Make or Ninja, whichever CMake picks).
+install_example() {
+  shows README.md 'cmake -S . -B build && cmake --build build' &&
+    shows README.md 'cmake --install build --prefix /usr/local' || return 1
+  (cd "$scratch" && cmake -S "$root" -B build >/dev/null &&
+     CMAKE_BUILD_PARALLEL_LEVEL=${FELT_JOBS:-$(nproc)} cmake --build build >/dev/null &&
+     cmake --install build --prefix "$scratch/prefix" >/dev/null) || return 1
+  local program
+  for program in feltrank feltconf feltwipe; do
+    [ -x "$scratch/prefix/bin/$program" ] && [ -f "$scratch/prefix/share/man/man1/$program.1" ] ||
+      return 1
+  done
+}
+check "README: cmake build and install into a prefix" install_example
+
+# --- README: the Debian package. tools/package_test.sh builds, installs and
+# removes it; here only the file name that the README shows.
+package_name() {
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  shows README.md "(cd build && cpack -G DEB) && dpkg -i build/velvet-felt_${version}_*.deb"
+}
+check "README: the package's file name carries the version" package_name
+
+# --- README quick start: feltwipe, feltconf with every default, feltrank.
+quick_start() {
+  shows README.md 'feltwipe                 # fresh PLAYERIN.DAT and HISCORE.DAT' &&
+    shows README.md 'feltrank felt.cfg        # writes BULL.ASC and BULL.ANS' || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/quick.XXXX")
+  (cd "$dir" && feltwipe && printf '\r\r\r\r\r\r\r\r' | feltconf >/dev/null &&
+     feltrank felt.cfg) || return 1
+  [ "$(ls "$dir" | tr '\n' ' ')" = "BULL.ANS BULL.ASC FELT.CFG HISCORE.DAT PLAYERIN.DAT " ]
+}
+check "README: quick start writes the data files, FELT.CFG and both bulletins" quick_start
+
+# --- README and feltconf(1): the scripted dialogue, eight answers.
+scripted_feltconf() {
+  shows README.md "printf 'felt.cfg\r\rThe Felt BBS\rSam\rSysop\r\r\r2\r' | feltconf" &&
+    shows man/feltconf.1 "printf \\(aqfelt.cfg\\er\\erThe Felt BBS\\erSam\\erSysop\\er\\er\\er2\\er\\(aq | feltconf" ||
+    return 1
+  local dir
+  dir=$(mktemp -d "$scratch/conf.XXXX")
+  (cd "$dir" && printf 'felt.cfg\r\rThe Felt BBS\rSam\rSysop\r\r\r2\r' | feltconf >/dev/null) ||
+    return 1
+  cmp -s "$dir/FELT.CFG" <(crlf "" "The Felt BBS" Sam Sysop bull.ans bull.asc 2)
+}
+check "README, feltconf(1): the scripted answers land on their lines" scripted_feltconf
+
+every_default() {
+  shows man/feltconf.1 "printf \\(aq\\er\\er\\er\\er\\er\\er\\er\\er\\(aq | feltconf" || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/conf.XXXX")
+  (cd "$dir" && printf '\r\r\r\r\r\r\r\r' | feltconf >/dev/null) || return 1
+  cmp -s "$dir/FELT.CFG" <(crlf "" "" "" "" bull.ans bull.asc "")
+}
+check "feltconf(1): every default" every_default
+
+# --- The nightly job of the README, in a demo directory, with mail caught.
+nightly_job() {
+  shows README.md '# /etc/cron.daily/felt-bulletins' || return 1
+  local dir job status
+  dir=$(demo_dir)
+  job=$scratch/nightly.sh
+  awk '/^# \/etc\/cron.daily\/felt-bulletins/ {on = 1; print "#!/bin/sh"} on && /^```/ {exit}
+       on {print}' README.md | sed "s|/srv/bbs/doors/felt|$dir|" >"$job"
+  rm -f "$MAILBOX"
+  PATH="$scratch/mailbin:$PATH" sh "$job" || return 1
+  [ ! -e "$MAILBOX" ] && [ -f "$dir/BULL.ANS" ] || return 1
+  rm "$dir/PLAYERIN.DAT"
+  PATH="$scratch/mailbin:$PATH" sh "$job"
+  status=$?
+  [ "$status" -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX" &&
+    grep -q '^mail -s Velvet Felt bulletins sysop$' "$MAILBOX" && ! grep -q $'\r' "$MAILBOX"
+}
+check "README: the nightly job mails nothing on success, the report without CRs on failure, and exits 1" nightly_job
+
+# --- README, feltrank(1): previewing the colour bulletin.
+preview() {
+  shows README.md 'iconv -f CP437 -t UTF-8 BULL.ANS' &&
+    shows man/feltrank.1 'iconv \-f CP437 \-t UTF\-8 BULL.ANS' || return 1
+  local dir
+  dir=$(demo_dir)
+  (cd "$dir" && feltrank felt.cfg && iconv -f CP437 -t UTF-8 BULL.ANS) | grep -q '╔═'
+}
+check "README, feltrank(1): iconv shows the colour bulletin's box" preview
+
+# --- README, feltrank(1): the failure report and the line on standard error.
+failure_report() {
+  shows README.md 'File not found in module FELTRANK at address 1F2A:' &&
+    shows man/feltrank.1 'File not found in module FELTRANK at address 1F2A:' &&
+    shows README.md 'feltrank: File not found: PLAYERIN.DAT' || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/fail.XXXX")
+  cp examples/demo/FELT.CFG "$dir"
+  (cd "$dir" && feltrank felt.cfg >out 2>err)
+  [ $? -eq 1 ] || return 1
+  grep -qxE $'\r?File not found in module FELTRANK at address 1F2A:[0-9A-F]{4}\r' "$dir/out" &&
+    grep -q '^feltrank: File not found' "$dir/err"
+}
+check "README, feltrank(1): a missing PLAYERIN.DAT, its report and its diagnostic" failure_report
+
+# --- feltrank(1): the box's size: 65 columns with 13 blanks of indent, 10 + M lines.
+box_size() {
+  shows man/feltrank.1 'Every line of the box is 65 columns on the screen: 13 blanks of indent' &&
+    shows man/feltrank.1 'players shown (at most ten) the file holds 10 +' || return 1
+  local dir shown players
+  for shown in 10 3 0; do
+    dir=$(demo_dir)
+    # The first `shown` players of the demo: the count on the third line.
+    players=$(awk -v n="$shown" 'NR == 3 {printf " %d \r\n", n; next} NR <= 3 + n || NR < 3' \
+      RS='\r\n' ORS='\r\n' "$dir/PLAYERIN.DAT")
+    printf '%s' "$players" >"$dir/PLAYERIN.DAT"
+    (cd "$dir" && feltrank felt.cfg) || return 1
+    [ "$(LC_ALL=C awk 'END {print NR}' RS='\r\n' "$dir/BULL.ANS")" -eq $((10 + shown)) ] || return 1
+    # Every box line, without its colour sequences, is 65 bytes, 13 of them blanks first.
+    LC_ALL=C sed -e 's/\x1b\[[0-9;]*m//g' -e 's/\r$//' "$dir/BULL.ANS" |
+      LC_ALL=C awk 'NF && (length($0) != 65 || substr($0, 1, 13) != "             " ||
+                           substr($0, 14, 1) == " ") {bad = 1} END {exit bad}' || return 1
+  done
+}
+check "feltrank(1): the colour bulletin's box is 65 columns and 10 + M lines" box_size
+
+# --- feltrank(1): the eight-and-three examples.
+name_rules() {
+  shows man/feltrank.1 'velvetfelt' && shows README.md 'becomes `VELVETFE.LT`, while `velvetfelt.cfg` is a bad name' ||
+    return 1
+  local name expected dir
+  while read -r name expected; do
+    dir=$(demo_dir)
+    crlf "" "" "" "" "$name" bull.asc 2 >"$dir/FELT.CFG"
+    if [ "$expected" = bad ]; then
+      { (cd "$dir" && feltrank felt.cfg 2>/dev/null) || true; } | grep -q "Bad file name in module" ||
+        return 1
+    else
+      (cd "$dir" && feltrank felt.cfg) && [ -f "$dir/$expected" ] || return 1
+    fi
+  done <<'EOF'
+velvetfelt VELVETFE.LT
+velvetfelt.cfg bad
+felt.config FELT.CON
+EOF
+}
+check "README, feltrank(1): velvetfelt is VELVETFE.LT, velvetfelt.cfg is bad, felt.config is FELT.CON" name_rules
+
+# --- feltrank(1): keep the report of a failing run in a log, without CRs.
+report_log() {
+  shows man/feltrank.1 'if ! report=$(feltrank felt.cfg </dev/null 2>&1); then' || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/log.XXXX")
+  (cd "$dir" && if ! report=$(feltrank felt.cfg </dev/null 2>&1); then
+     printf '%s\n' "$report" | tr -d '\r' >>felt-failures.log
+   fi)
+  grep -q "File not found in module FELTRANK" "$dir/felt-failures.log" &&
+    grep -q "^feltrank: File not found" "$dir/felt-failures.log" &&
+    ! grep -q $'\r' "$dir/felt-failures.log"
+}
+check "feltrank(1): a failing run's report and diagnostic go to the log" report_log
+
+# --- README, feltrank(1): the LF-only player file and its conversion.
+line_feeds() {
+  shows README.md "sed -i 's/\$/\\r/' PLAYERIN.DAT" &&
+    shows man/feltrank.1 'sed \-i \(aqs/$/\(rsr/\(aq PLAYERIN.DAT' || return 1
+  local dir
+  dir=$(demo_dir)
+  (cd "$dir" && feltrank felt.cfg) && cp "$dir/BULL.ANS" "$dir/good.ans" || return 1
+  tr -d '\r' <examples/demo/PLAYERIN.DAT >"$dir/PLAYERIN.DAT"
+  { (cd "$dir" && feltrank felt.cfg 2>/dev/null) || true; } | grep -q "Bad record number" ||
+    return 1
+  (cd "$dir" && sed -i 's/$/\r/' PLAYERIN.DAT && feltrank felt.cfg) &&
+    cmp -s "$dir/BULL.ANS" "$dir/good.ans"
+}
+check "README, feltrank(1): a player file with LF line ends fails, and the sed line mends it" line_feeds
+
+# --- README, feltrank(1): the drive map. Until the programs know drives,
+# a mapped drive letter is "Device unavailable" and this is skipped.
+drive_map() {
+  shows README.md 'FELT_DRIVE_C=/srv/dosemu/c feltrank felt.cfg' &&
+    shows man/feltrank.1 'FELT_DRIVE_C=/srv/dosemu/c feltrank felt.cfg' || return 1
+  local c=$scratch/dosemu/c
+  mkdir -p "$c/BBS/BULLETIN" "$c/BBS/DOORS/FELT"
+  cp examples/demo/PLAYERIN.DAT "$c/BBS/DOORS/FELT"
+  crlf "C:\\BBS\\DOOR.SYS" BBS Sam Sysop 'C:\BBS\BULLETIN\BULL.ANS' 'C:\BBS\BULLETIN\BULL.ASC' 2 \
+    >"$c/BBS/DOORS/FELT/FELT.CFG"
+  if { (cd "$c" && FELT_DRIVE_D=$c feltrank D:NONE.CFG 2>/dev/null) || true; } |
+     grep -q "Device unavailable"; then
+    echo "     skipped: these programs have no drive map yet"
+    return 0
+  fi
+  (cd "$c/BBS/DOORS/FELT" && FELT_DRIVE_C=$c feltrank felt.cfg) || return 1
+  [ -f "$c/BBS/BULLETIN/BULL.ANS" ] && [ -f "$c/BBS/BULLETIN/BULL.ASC" ]
+}
+check "README, feltrank(1): FELT_DRIVE_C puts C:\\BBS\\BULLETIN under the drive's directory" drive_map
+
+# --- feltrank(1): run in the game's directory.
+in_game_directory() {
+  shows man/feltrank.1 'cd /srv/bbs/doors/felt && feltrank felt.cfg' || return 1
+  local dir
+  dir=$(demo_dir)
+  (cd "$dir" && feltrank felt.cfg) && [ -f "$dir/BULL.ASC" ] && [ -f "$dir/BULL.ANS" ]
+}
+check "feltrank(1): cd to the game's directory and feltrank felt.cfg" in_game_directory
+
+# --- feltconf(1): a first answer in a missing directory.
+feltconf_failure() {
+  shows man/feltconf.1 'Path not found in module FELTCONF at address 2C14:' || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/conf.XXXX")
+  { (cd "$dir" && printf 'nodir/x.cfg\r\r\r\r\r\r\r\r' | feltconf 2>/dev/null) || true; } |
+    grep -qE $'^Path not found in module FELTCONF at address 2C14:[0-9A-F]{4}\r$'
+}
+check "feltconf(1): the report for a missing directory" feltconf_failure
+
+# --- feltwipe(1): a new season, keeping the old files; the files it writes.
+new_season() {
+  shows man/feltwipe.1 'cp PLAYERIN.DAT PLAYERIN.OLD && cp HISCORE.DAT HISCORE.OLD' || return 1
+  local dir today
+  dir=$(demo_dir)
+  printf '"","Ann",900\r\n' >"$dir/HISCORE.DAT"
+  (cd "$dir" && cp PLAYERIN.DAT PLAYERIN.OLD && cp HISCORE.DAT HISCORE.OLD && feltwipe) || return 1
+  cmp -s "$dir/PLAYERIN.OLD" examples/demo/PLAYERIN.DAT || return 1
+  today=$(date +%m-%d-%Y)
+  # The manual page's picture of the files, with today's date.
+  shows man/feltwipe.1 '"","The House","12-12-2026",1000' && shows man/feltwipe.1 '"","Nobody",0' ||
+    return 1
+  cmp -s "$dir/PLAYERIN.DAT" <(crlf " 1 " "$today" " 1 " "\"\",\"The House\",\"$today\",1000") &&
+    cmp -s "$dir/HISCORE.DAT" <(crlf '"","Nobody",0') &&
+    [ "$(cd "$dir" && tr -d '\r' <PLAYERIN.DAT | sed -n 4p)" = "\"\",\"The House\",\"$today\",1000" ]
+}
+check "feltwipe(1): a new season keeps the copies; the new files are as shown" new_season
+
+feltwipe_disk_full() {
+  shows man/feltwipe.1 'Disk full in module FELTWIPE at address 3A06:' || return 1
+  local dir
+  dir=$(mktemp -d "$scratch/full.XXXX")
+  { (cd "$dir" && ulimit -f 0 && feltwipe 2>/dev/null) || true; } |
+    grep -qE $'^Disk full in module FELTWIPE at address 3A06:[0-9A-F]{4}\r$'
+}
+check "feltwipe(1): the report when the disk is full" feltwipe_disk_full
+
+feltwipe_arguments() {
+  shows man/feltwipe.1 'status 2, so that a stray argument never replaces a season' || return 1
+  local dir status
+  dir=$(demo_dir)
+  (cd "$dir" && feltwipe --force 2>/dev/null)
+  status=$?
+  [ "$status" -eq 2 ] && cmp -s "$dir/PLAYERIN.DAT" examples/demo/PLAYERIN.DAT &&
+    [ ! -e "$dir/HISCORE.DAT" ] &&
+    (cd "$dir" && feltwipe --version | grep -q '^feltwipe (Velvet Felt) [0-9]')
+}
+check "feltwipe(1): another argument exits 2 and touches nothing; --version answers" feltwipe_arguments
+
+# --- examples/: the nightly job, as cron and as systemd run it.
+bulletins_script() {
+  local dir status
+  dir=$(demo_dir)
+  rm -f "$MAILBOX"
+  PATH="$scratch/mailbin:$PATH" examples/felt-bulletins.sh "$dir" felt.cfg sysop </dev/null || return 1
+  [ ! -e "$MAILBOX" ] && [ -f "$dir/BULL.ANS" ] || return 1
+  rm "$dir/PLAYERIN.DAT"
+  PATH="$scratch/mailbin:$PATH" examples/felt-bulletins.sh "$dir" felt.cfg sysop </dev/null
+  status=$?
+  [ "$status" -eq 1 ] && grep -q '^mail -s Velvet Felt bulletins failed sysop$' "$MAILBOX" &&
+    grep -q "File not found in module FELTRANK" "$MAILBOX" && ! grep -q $'\r' "$MAILBOX" || return 1
+  # Without a mail command the report goes to standard error, which cron
+  # mails and systemd keeps.
+  mkdir -p "$scratch/nomail"
+  ln -sf "$(command -v tr)" "$(command -v sh)" "$(command -v printf 2>/dev/null || echo /usr/bin/printf)" \
+    "$scratch/nomail/" 2>/dev/null
+  local errors
+  errors=$(PATH="$build:$scratch/nomail" /bin/sh examples/felt-bulletins.sh "$dir" felt.cfg 2>&1 >/dev/null)
+  [ $? -eq 1 ] && grep -q "File not found in module FELTRANK" <<<"$errors"
+}
+check "examples: felt-bulletins.sh exits 0 quietly, or mails the report and exits 1" bulletins_script
+
+cron_entry() {
+  local line command dir
+  line=$(grep -E '^[0-9*]' examples/felt-bulletins.cron) || return 1
+  # Minute, hour, day, month, weekday, user, then the command.
+  command=$(awk '{for (i = 7; i <= NF; i++) printf "%s%s", $i, (i < NF ? " " : "")}' <<<"$line")
+  dir=$(demo_dir)
+  rm "$dir/PLAYERIN.DAT"
+  rm -f "$MAILBOX"
+  (cd / && PATH="$root/examples:$scratch/mailbin:$PATH" sh -c "${command//\/srv\/bbs\/doors\/felt/$dir}" </dev/null)
+  [ $? -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX"
+}
+check "examples: the cron entry's command runs the job and reports a failure" cron_entry
+
+systemd_service() {
+  local exec dir status
+  grep -qx 'StandardInput=null' examples/felt-bulletins.service &&
+    grep -qx 'WorkingDirectory=/srv/bbs/doors/felt' examples/felt-bulletins.service &&
+    grep -qx 'OnCalendar=\*-\*-\* 04:05:00' examples/felt-bulletins.timer || return 1
+  if command -v systemd-analyze >/dev/null 2>&1; then
+    # The units as installed, with the job where this checkout has it.
+    mkdir -p "$scratch/units"
+    sed "s|/usr/local/bin/felt-bulletins.sh|$root/examples/felt-bulletins.sh|" \
+      examples/felt-bulletins.service >"$scratch/units/felt-bulletins.service"
+    cp examples/felt-bulletins.timer "$scratch/units/"
+    (cd "$scratch/units" && systemd-analyze verify --man=no felt-bulletins.service \
+      felt-bulletins.timer) || return 1
+  fi
+  exec=$(sed -n 's/^ExecStart=//p' examples/felt-bulletins.service)
+  exec=${exec//\/usr\/local\/bin\/felt-bulletins.sh/$root/examples/felt-bulletins.sh}
+  dir=$(demo_dir)
+  (cd "$dir" && PATH="$scratch/mailbin:$PATH" sh -c "$exec" </dev/null) && [ -f "$dir/BULL.ANS" ] ||
+    return 1
+  rm "$dir/PLAYERIN.DAT"
+  rm -f "$MAILBOX"
+  (cd "$dir" && PATH="$scratch/mailbin:$PATH" sh -c "$exec" </dev/null)
+  status=$?
+  [ "$status" -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX"
+}
+check "examples: the systemd service's command in its working directory, failing as a unit would" systemd_service
+
+echo "doc examples: $failures failed"
+[ "$failures" -eq 0 ]

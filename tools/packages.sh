@@ -1,0 +1,101 @@
+# The Debian packages that the scripts need, in one place, and the one way
+# they are installed. Sourced by tools/demo.sh, tools/test.sh and .ci/run
+# (bash).
+
+# Building and installing the programs: a C++ compiler and CMake. Ninja is
+# used when present and Make otherwise; on a machine with neither, ninja-build
+# is installed.
+felt_build_packages=(cmake g++)
+# The tests, the benchmarks that the test command keeps compiling, and the
+# manual-page check.
+felt_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config
+                    python3 man-db)
+# CI alone: the fuzz targets and the lint need clang and its tools; the
+# Debian package needs dpkg-dev's dpkg-shlibdeps.
+felt_ci_packages=(clang clang-format clang-tidy libclang-rt-dev dpkg-dev)
+# The cross-compilers and emulators of the cross-target tests.
+felt_cross_packages=()
+
+# Whether `package` is there: its command for the build tools, which may
+# come from elsewhere (any C++ compiler will do), else what dpkg knows.
+felt_has_package() {
+  case $1 in
+    cmake) command -v cmake >/dev/null 2>&1 && return 0 ;;
+    g++) { command -v c++ || command -v g++; } >/dev/null 2>&1 && return 0 ;;
+  esac
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
+}
+
+# The missing packages of the groups named (build, test, ci, cross), one a
+# line.
+felt_missing_packages() {
+  local group package
+  for group in "$@"; do
+    local -n felt_group="felt_${group}_packages"
+    for package in "${felt_group[@]}"; do
+      felt_has_package "$package" || echo "$package"
+    done
+    case $group in
+      build)
+        if ! command -v ninja >/dev/null 2>&1 && ! command -v make >/dev/null 2>&1; then
+          echo ninja-build
+        fi
+        ;;
+      test)
+        # The tests run as an unprivileged user through setpriv, which newer
+        # releases ship in a package of its own.
+        if ! command -v setpriv >/dev/null 2>&1; then
+          if apt-cache show setpriv >/dev/null 2>&1; then echo setpriv; else echo util-linux; fi
+        fi
+        ;;
+    esac
+  done
+}
+
+# Installs what is missing of the groups named, with apt-get: as root
+# directly, through sudo otherwise. Where neither can work, prints the one
+# command to run and stops the script.
+felt_install_packages() {
+  local missing
+  mapfile -t missing < <(felt_missing_packages "$@")
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local command="apt-get install ${missing[*]}"
+  local as=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing: ${missing[*]}. Install them as root, then run this again:" >&2
+      echo "  $command" >&2
+      exit 1
+    fi
+    as=(sudo)
+  fi
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "Missing: ${missing[*]}. Install them, then run this again:" >&2
+    echo "  $command" >&2
+    exit 1
+  fi
+  echo "Installing ${missing[*]} with apt-get${as[*]:+ through sudo}"
+  if ! "${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q ||
+     ! "${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+         --no-install-recommends "${missing[@]}"; then
+    echo "Installing failed. Install the packages as root, then run this again:" >&2
+    echo "  $command" >&2
+    exit 1
+  fi
+}
+
+# Sets felt_generator to the generator options for build directory `$1`:
+# Ninja when present, else Make; none for a directory configured before,
+# which keeps its own.
+felt_choose_generator() {
+  felt_generator=()
+  [ -f "$1/CMakeCache.txt" ] && return 0
+  if command -v ninja >/dev/null 2>&1; then
+    felt_generator=(-G Ninja)
+  else
+    felt_generator=(-G "Unix Makefiles")
+  fi
+}
+
+# Parallel jobs: all cores, or FELT_JOBS.
+felt_jobs=${FELT_JOBS:-$(nproc 2>/dev/null || echo 2)}
