@@ -81,7 +81,7 @@ Text collect_field(Channel& channel, FieldKind kind) {
       std::string_view run = channel_available(channel);
       std::size_t length = 0;
       while (length < run.size() && run[length] != '"' && run[length] != '\0') ++length;
-      raw.append(run.data(), length);
+      raw.append(run.substr(0, length));
       channel_consume(channel, length);
     }
     return raw;  // end of data in the middle of a field is no failure
@@ -121,7 +121,7 @@ Text collect_field(Channel& channel, FieldKind kind) {
         // The ordinary bytes behind it go in as one run.
         std::string_view run = channel_available(channel);
         std::size_t length = ordinary_run_length(run);
-        raw.append(run.data(), length);
+        raw.append(run.substr(0, length));
         channel_consume(channel, length);
         break;
       }
