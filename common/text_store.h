@@ -31,9 +31,13 @@ inline std::size_t g_text_store_used = 0;
 
 // Bytes of text held now, over every text alive.
 inline std::size_t text_store_used() noexcept { return detail::g_text_store_used; }
+// Bytes the store can still take.
+inline std::size_t text_store_room() noexcept {
+  return kTextStoreBytes - detail::g_text_store_used;
+}
 // Takes `bytes` from the store, or raises "Out of string space".
 inline void text_store_take(std::size_t bytes) {
-  if (bytes > kTextStoreBytes - detail::g_text_store_used) raise_failure(kOutOfStringSpace);
+  if (bytes > text_store_room()) raise_failure(kOutOfStringSpace);
   detail::g_text_store_used += bytes;
 }
 inline void text_store_give_back(std::size_t bytes) noexcept { detail::g_text_store_used -= bytes; }
@@ -91,6 +95,10 @@ class Text {
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
 
  private:
+  // Bytes the store can still take.
+  inline std::size_t text_store_room() noexcept {
+    return kTextStoreBytes - detail::g_text_store_used;
+  }
   // Takes `bytes` from the store for `grow`, which adds that many bytes;
   // they go back when `grow` cannot get the memory.
   template <typename Grow>
