@@ -51,28 +51,20 @@ void rank_standings(Standings& standings) {
   }
   sort_by_high_half(keys);
   // Rank r takes the name and score of the record in the low half of
-  // keys[r - 1]. They move along each cycle of that permutation in place;
-  // a placed rank's key names the rank itself.
-  const auto from = [&keys](int rank) -> std::uint64_t& {
-    return keys[static_cast<std::size_t>(rank - 1)];
-  };
-  for (int start = 1; start <= count; ++start) {
-    if (from(start) == static_cast<std::uint64_t>(start)) continue;
-    Text name = std::move(standings.name[start]);
-    const float score = standings.score[start];
-    int rank = start;
-    for (;;) {
-      const int source = static_cast<int>(from(rank) & 0xFFFFFFFFu);
-      from(rank) = static_cast<std::uint64_t>(rank);
-      if (source == start) {
-        standings.name[rank] = std::move(name);
-        standings.score[rank] = score;
-        break;
-      }
-      standings.name[rank] = std::move(standings.name[source]);
-      standings.score[rank] = standings.score[source];
-      rank = source;
-    }
+  // keys[r - 1]: each record is gathered into its rank's place, then the
+  // ranked ones are put back.
+  std::vector<Text> names;
+  std::vector<float> scores;
+  names.reserve(keys.size());
+  scores.reserve(keys.size());
+  for (std::uint64_t key : keys) {
+    const int record = static_cast<int>(key & 0xFFFFFFFFu);
+    names.push_back(std::move(standings.name[record]));
+    scores.push_back(standings.score[record]);
+  }
+  for (int rank = 1; rank <= count; ++rank) {
+    standings.name[rank] = std::move(names[static_cast<std::size_t>(rank - 1)]);
+    standings.score[rank] = scores[static_cast<std::size_t>(rank - 1)];
   }
 }
 
