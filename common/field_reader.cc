@@ -195,13 +195,18 @@ std::string_view collect_field(Channel& channel, FieldKind kind) {
   return g_raw;
 }
 
-// The shortcut: the raw text of the field that starts at the channel's
-// next byte, taken from the buffer in one piece when the buffer holds the
-// whole field, every byte of it ordinary, up to its terminator. It is then
-// the very bytes that the long way would collect, and the same terminator
-// ends it the same way; in every other case the shortcut takes nothing and
-// gives nothing, and the long way decides.
-std::optional<std::string_view> take_whole_field(Channel& channel, FieldKind kind) {
+// A field that the channel's buffer holds whole, every byte of it
+// ordinary, up to its terminator: its raw text is then the very bytes that
+// the long way would collect, and the same terminator ends it the same
+// way. It is the shortcut for the common fields, taken where it stands.
+struct WholeField {
+  std::string_view raw;
+  char terminator;
+};
+
+// The whole field that starts at the channel's next byte, if the buffer
+// holds one; nothing is taken either way.
+std::optional<WholeField> find_whole_field(const Channel& channel, FieldKind kind) {
   std::string_view run = channel_available(channel);
   const std::size_t opening = kind == FieldKind::kQuoted ? 1 : 0;
   if (run.size() <= opening) return std::nullopt;
@@ -209,20 +214,35 @@ std::optional<std::string_view> take_whole_field(Channel& channel, FieldKind kin
   if (length == run.size() || !ends_field(run[length]) || !raw_text_fits(length)) {
     return std::nullopt;
   }
-  const char terminator = run[length];
-  // Copied before the terminator is passed, which may read the next block
-  // into the buffer.
-  g_raw.assign(run.substr(0, length));
-  channel_consume(channel, length + 1);
-  pass_terminator(channel, terminator);
-  return g_raw;
+  return WholeField{run.substr(0, length), run[length]};
 }
 
-std::string_view read_raw_field(FieldKind kind) {
-  Channel& channel = statement_channel();
-  kind = start_field(channel, kind);
-  if (std::optional<std::string_view> raw = take_whole_field(channel, kind)) return *raw;
-  return collect_field(channel, kind);
+// Takes the whole field and gives `take_value` of its raw text, taken from
+// the buffer before the terminator is passed (which may read the next
+// block into it). Should taking the value fail, the terminator is passed
+// first all the same, so that the channel is left as the long way leaves
+// it.
+template <typename TakeValue>
+auto take_whole_field(Channel& channel, const WholeField& field, TakeValue take_value) {
+  channel_consume(channel, field.raw.size() + 1);
+  auto value = [&] {
+    try {
+      return take_value(field.raw);
+    } catch (const Failure&) {
+      pass_terminator(channel, field.terminator);
+      throw;
+    }
+  }();
+  pass_terminator(channel, field.terminator);
+  return value;
+}
+
+Text text_value_of(std::string_view raw) { return take_text_value(raw).value; }
+
+float number_value_of(std::string_view raw) {
+  // The field is consumed up to its terminator already; whatever follows
+  // the number in it is dropped unseen: 12-10-2024 -> 12.
+  return scan_single(raw).value;
 }
 
 }  // namespace
@@ -235,12 +255,31 @@ void begin_read(int channel_number, CallSite site) {
   g_channel = channel;
 }
 
-Text read_text_field() { return take_text_value(read_raw_field(FieldKind::kText)).value; }
+Text read_text_field() {
+  Channel& channel = statement_channel();
+  const FieldKind kind = start_field(channel, FieldKind::kText);
+  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+    if (kind == FieldKind::kQuoted) {
+      // The text value rule gives a quoted raw text that holds no other
+      // double quote whole, less its opening double quote: the bytes
+      // between the quotes. Reading a file a byte at a time, which never
+      // takes this way, gives the same fields (the field reader's fuzz
+      // target and its test).
+      return take_whole_field(channel, *field,
+                              [](std::string_view raw) { return make_text_value(raw.substr(1)); });
+    }
+    return take_whole_field(channel, *field, text_value_of);
+  }
+  return text_value_of(collect_field(channel, kind));
+}
 
 float read_number_field() {
-  // The field is consumed up to its terminator already; whatever follows
-  // the number in it is dropped unseen: 12-10-2024 -> 12.
-  return scan_single(read_raw_field(FieldKind::kNumber)).value;
+  Channel& channel = statement_channel();
+  const FieldKind kind = start_field(channel, FieldKind::kNumber);
+  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+    return take_whole_field(channel, *field, number_value_of);
+  }
+  return number_value_of(collect_field(channel, kind));
 }
 
 void end_read() { g_channel = nullptr; }

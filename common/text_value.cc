@@ -46,8 +46,12 @@ TextValueSpan find_text_value(std::string_view run, std::size_t start) {
 
 TextValue take_text_value(std::string_view run, std::size_t start) {
   TextValueSpan span = find_text_value(run, start);
-  if (span.end - span.begin > kLongestText) raise_failure(kOutOfStringSpace);
-  return {make_text(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
+  return {make_text_value(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
+}
+
+Text make_text_value(std::string_view value) {
+  if (value.size() > kLongestText) raise_failure(kOutOfStringSpace);
+  return make_text(value);
 }
 
 }  // namespace felt

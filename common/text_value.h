@@ -28,4 +28,8 @@ struct TextValue {
 // typed line comes this way.
 TextValue take_text_value(std::string_view run, std::size_t start = 0);
 
+// `value` as a text value: the check that take_text_value makes of every
+// value it takes. Raises "Out of string space" beyond the longest text.
+Text make_text_value(std::string_view value);
+
 }  // namespace felt
