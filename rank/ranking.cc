@@ -51,20 +51,26 @@ void rank_standings(Standings& standings) {
   }
   sort_by_high_half(keys);
   // Rank r takes the name and score of the record in the low half of
-  // keys[r - 1]: each record is gathered into its rank's place, then the
-  // ranked ones are put back.
-  std::vector<Text> names;
-  std::vector<float> scores;
-  names.reserve(keys.size());
-  scores.reserve(keys.size());
-  for (std::uint64_t key : keys) {
-    const int record = static_cast<int>(key & 0xFFFFFFFFu);
-    names.push_back(std::move(standings.name[record]));
-    scores.push_back(standings.score[record]);
-  }
-  for (int rank = 1; rank <= count; ++rank) {
-    standings.name[rank] = std::move(names[static_cast<std::size_t>(rank - 1)]);
-    standings.score[rank] = scores[static_cast<std::size_t>(rank - 1)];
+  // keys[r - 1]. They move along each cycle of that permutation in place,
+  // each rank marked once it holds its own.
+  const auto record_for = [&keys](int rank) {
+    return static_cast<int>(keys[static_cast<std::size_t>(rank - 1)] & 0xFFFFFFFFu);
+  };
+  std::vector<bool> placed(static_cast<std::size_t>(count) + 1);
+  for (int start = 1; start <= count; ++start) {
+    if (placed[static_cast<std::size_t>(start)]) continue;
+    Text name = std::move(standings.name[start]);
+    const float score = standings.score[start];
+    int rank = start;
+    for (int source = record_for(rank); source != start; source = record_for(rank)) {
+      standings.name[rank] = std::move(standings.name[source]);
+      standings.score[rank] = standings.score[source];
+      placed[static_cast<std::size_t>(rank)] = true;
+      rank = source;
+    }
+    standings.name[rank] = std::move(name);
+    standings.score[rank] = score;
+    placed[static_cast<std::size_t>(rank)] = true;
   }
 }
 
