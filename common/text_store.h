@@ -48,8 +48,6 @@ inline void text_store_give_back(std::size_t bytes) noexcept { detail::g_text_st
 // back as the text shrinks or ends.
 class Text {
  public:
-  static constexpr std::size_t npos = std::string_view::npos;
-
   Text() noexcept = default;
   Text(std::size_t count, char byte);
   Text(const Text& other);
@@ -89,8 +87,8 @@ class Text {
   void append(std::string_view bytes) {
     take_for(bytes.size(), [&] { bytes_.append(bytes); });
   }
-  // Removes `count` bytes from `from` on (all of them with npos).
-  void erase(std::size_t from, std::size_t count = npos) noexcept;
+  // Removes `count` bytes from `from` on (all of them by default).
+  void erase(std::size_t from, std::size_t count = std::string_view::npos) noexcept;
 
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
 

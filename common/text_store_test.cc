@@ -25,7 +25,7 @@ TEST(TextStore, CountsTheBytesEveryTextHolds) {
     Text copy = name;
     EXPECT_EQ(text_store_used() - before, 19u);
     Text moved = std::move(copy);
-    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_EQ(text_store_used() - before, 19u);
     moved = one;  // 9 bytes given back, 1 taken
     EXPECT_EQ(text_store_used() - before, 11u);
@@ -54,7 +54,7 @@ TEST(TextStore, OneTextGrowsToTheWholeStore) {
   EXPECT_EQ(failure_of([&] { big.push_back('z'); }), kOutOfStringSpace);
   EXPECT_EQ(big.size(), room) << "a refused byte must leave the text as it was";
   EXPECT_EQ(failure_of([] { Text(1, 'z'); }), kOutOfStringSpace);
-  EXPECT_EQ(failure_of([&] { Text copy = big; }), kOutOfStringSpace);
+  EXPECT_EQ(failure_of([&] { return Text(big).size(); }), kOutOfStringSpace);
   EXPECT_EQ(text_store_used(), kTextStoreBytes);
 }
 

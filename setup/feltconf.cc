@@ -34,7 +34,7 @@ Text ask(std::string_view prompt, std::string_view default_answer = "",
 // quoted form always reads back whole.
 void write_line(const Text& answer, CallSite site = CallSite::current()) {
   select_channel(kChannel, site);
-  if (answer.find(',') == Text::npos) {
+  if (answer.find(',') == std::string_view::npos) {
     put_item(answer, Separator::kEnd, site);
   } else {
     put_item(concat(concat("\"", answer, site), "\"", site), Separator::kEnd, site);

@@ -208,12 +208,13 @@ Steps feltrank_steps() {
   const Bulletins bulletins = normal_bulletins();
   const int plain = static_cast<int>(bulletins.plain.size());
   const int colour = static_cast<int>(bulletins.colour.size());
-  const char* const kPlainLines[] = {"plain: empty line 1", "plain: title", "plain: empty line 2"};
-  const char* const kColourLines[] = {
+  constexpr const char* kPlainLines[] = {"plain: empty line 1", "plain: title",
+                                         "plain: empty line 2"};
+  constexpr const char* kColourLines[] = {
       "colour: empty line",  "colour: top border", "colour: blank row 1", "colour: title",
       "colour: blank row 2", "colour: heading",    "colour: blank row 3"};
-  const char* const kColourEnd[] = {"colour: blank row 4", "colour: bottom border",
-                                    "colour: final reset"};
+  constexpr const char* kColourEnd[] = {"colour: blank row 4", "colour: bottom border",
+                                        "colour: final reset"};
   const int players = 3;
   // Each item of a line is a step: the two empty items that reach column
   // 28, then the title, or the name with its blanks and the score.
@@ -296,16 +297,16 @@ TEST(FailureLocations, FeltwipeGivesEachStepItsOwn) {
     const char* step;
     int bytes;
   };
-  const Item kPlayerItems[] = {{"player file: first header line", 5},
-                               {"player file: date", 12},
-                               {"player file: count", 5},
-                               {"player file: record's empty ident", 3},
-                               {"player file: record's name", 12},
-                               {"player file: record's date", 13},
-                               {"player file: record's score", 6}};
-  const Item kHiscoreItems[] = {{"high-score file: empty ident", 3},
-                                {"high-score file: name", 9},
-                                {"high-score file: score", 3}};
+  constexpr Item kPlayerItems[] = {{"player file: first header line", 5},
+                                   {"player file: date", 12},
+                                   {"player file: count", 5},
+                                   {"player file: record's empty ident", 3},
+                                   {"player file: record's name", 12},
+                                   {"player file: record's date", 13},
+                                   {"player file: record's score", 6}};
+  constexpr Item kHiscoreItems[] = {{"high-score file: empty ident", 3},
+                                    {"high-score file: name", 9},
+                                    {"high-score file: score", 3}};
   auto item_of = [](const auto& items, int byte) -> std::string {
     for (const Item& item : items) {
       if (byte <= item.bytes) return item.step;
