@@ -1,7 +1,6 @@
 #include "common/text_store.h"
 
 #include <new>
-#include <ostream>
 
 namespace felt {
 
@@ -30,13 +29,5 @@ Text& Text::operator=(const Text& other) {
   text_store_give_back(old_size);
   return *this;
 }
-
-void Text::erase(std::size_t from, std::size_t count) noexcept {
-  const std::size_t old_size = size();
-  bytes_.erase(from, count);
-  text_store_give_back(old_size - size());
-}
-
-std::ostream& operator<<(std::ostream& out, const Text& text) { return out << text.view(); }
 
 }  // namespace felt

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,7 +44,7 @@ inline void text_store_give_back(std::size_t bytes) noexcept { detail::g_text_st
 // A text value: 8-bit bytes in code page 437, copied on assignment. Its
 // length is taken from the store before it grows, so a text either fits
 // whole or raises "Out of string space" and stays as it was; it is given
-// back as the text shrinks or ends.
+// back when the text is replaced or ends.
 class Text {
  public:
   Text() noexcept = default;
@@ -87,8 +86,6 @@ class Text {
   void append(std::string_view bytes) {
     take_for(bytes.size(), [&] { bytes_.append(bytes); });
   }
-  // Removes `count` bytes from `from` on (all of them by default).
-  void erase(std::size_t from, std::size_t count = std::string_view::npos) noexcept;
 
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
 
@@ -118,8 +115,5 @@ inline Text make_text(std::string_view bytes) {
   text.append(bytes);
   return text;
 }
-
-// For test messages: the bytes as they are.
-std::ostream& operator<<(std::ostream& out, const Text& text);
 
 }  // namespace felt

@@ -33,9 +33,6 @@ TEST(TextStore, CountsTheBytesEveryTextHolds) {
     name.push_back('!');
     EXPECT_EQ(name, make_text("The House wins!"));
     EXPECT_EQ(text_store_used() - before, 17u);
-    name.erase(3);
-    EXPECT_EQ(name, make_text("The"));
-    EXPECT_EQ(text_store_used() - before, 5u);
     name = std::move(moved);
     EXPECT_EQ(text_store_used() - before, 2u);
   }
