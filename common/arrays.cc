@@ -2,7 +2,6 @@
 
 #include <new>
 #include <type_traits>
-#include <utility>
 
 #include "common/failures.h"
 
@@ -39,9 +38,5 @@ template void create_array(TextArray&, int, CallSite);
 template void create_array(NumberArray&, int, CallSite);
 
 std::size_t data_area_used() { return g_data_area_used; }
-
-void swap_texts(Text& a, Text& b) noexcept { std::swap(a, b); }
-
-void swap_numbers(float& a, float& b) noexcept { std::swap(a, b); }
 
 }  // namespace felt

@@ -1,7 +1,6 @@
-// Arrays created while a program runs, indexed from 0 to an upper bound, and
-// the exchanges that ranking uses. The element tables of text arrays share
-// a 64 KB data area with a fixed reserve of 4 KB, 4 bytes an element; number
-// arrays come from general memory.
+// Arrays created while a program runs, indexed from 0 to an upper bound.
+// The element tables of text arrays share a 64 KB data area with a fixed reserve of 4 KB, 4 bytes
+// an element; number arrays come from general memory.
 #pragma once
 
 #include <cassert>
@@ -61,8 +60,5 @@ void create_array(RunTimeArray<Element>& array, int upper_bound,
 
 // Bytes of the data area in use, the reserve included.
 std::size_t data_area_used();
-
-void swap_texts(Text& a, Text& b) noexcept;
-void swap_numbers(float& a, float& b) noexcept;
 
 }  // namespace felt

@@ -72,16 +72,5 @@ TEST(Arrays, DataAreaTakesThreeTextArraysOf5120ElementsButNotOf5121) {
   EXPECT_EQ(data_area_used(), kDataAreaReserve);  // all given back
 }
 
-TEST(Arrays, SwapsExchangeWholeValues) {
-  Text a = make_text("a long name"), b = make_text("b");
-  swap_texts(a, b);
-  EXPECT_EQ(std::string_view(a), "b");
-  EXPECT_EQ(std::string_view(b), "a long name");
-  float x = 1.5f, y = -2.0f;
-  swap_numbers(x, y);
-  EXPECT_EQ(x, -2.0f);
-  EXPECT_EQ(y, 1.5f);
-}
-
 }  // namespace
 }  // namespace felt

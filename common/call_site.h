@@ -4,29 +4,37 @@
 #pragma once
 
 #include <cstdint>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace felt {
 
 // The file, line and column of a call, taken where a defaulted
-// `CallSite site = CallSite::current()` parameter is filled in. Built on the
-// compilers' own builtins, which both GCC and the clang of the fuzzing and
-// tidy tools provide, where std::source_location is not everywhere.
+// `CallSite site = CallSite::current()` parameter is filled in. A helper
+// that a main routine calls takes its caller's site the same way and hands
+// it down, so that the site is always a step of the main routine. The
+// column tells two calls on one line apart: std::source_location gives it
+// where the standard library has it, the compiler's builtin elsewhere.
 struct CallSite {
   const char* file = "";
   unsigned line = 0;
   unsigned column = 0;
 
-#if defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
+#if defined(__cpp_lib_source_location)
+  static constexpr CallSite current(
+      std::source_location where = std::source_location::current()) noexcept {
+    return {where.file_name(), where.line(), where.column()};
+  }
+#elif defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
   static constexpr CallSite current(const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE(),
                                     unsigned column = __builtin_COLUMN()) noexcept {
     return {file, line, column};
   }
 #else
-  static constexpr CallSite current(const char* file = __builtin_FILE(),
-                                    unsigned line = __builtin_LINE()) noexcept {
-    return {file, line, 0};
-  }
+#error "no way to learn a call's column: std::source_location or __builtin_COLUMN is needed"
 #endif
 };
 

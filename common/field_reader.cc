@@ -1,9 +1,12 @@
 #include "common/field_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/channels.h"
 #include "common/failures.h"
@@ -13,17 +16,85 @@
 namespace felt {
 namespace {
 
-enum class FieldKind { kText, kNumber };
+// What the field being collected is: its kind decides which bytes end it.
+enum class FieldKind { kText, kQuoted, kNumber };
 
 constexpr int kEndOfData = -1;
 
 // The statement's channel; nullptr between statements.
 Channel* g_channel = nullptr;
 
+// The raw text of a field that the long way collects; kept from field to
+// field so that it is not made anew for each.
+std::string g_raw;
+
 Channel& statement_channel() {
   assert(g_channel != nullptr && "a field read outside a read statement");
   return *g_channel;
 }
+
+// The bytes that end a field of each kind, are left out of it or are a line
+// end; every other byte goes into the raw text as it is. A blank ends only
+// a number field, a comma and a line end only a field that is not quoted.
+constexpr std::string_view kTextDecisions{"\0\r\n,", 4};
+constexpr std::string_view kQuotedDecisions{"\"\0", 2};
+constexpr std::string_view kNumberDecisions{"\0\r\n, ", 5};
+
+constexpr std::string_view decisions_of(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kText:
+      return kTextDecisions;
+    case FieldKind::kQuoted:
+      return kQuotedDecisions;
+    case FieldKind::kNumber:
+      return kNumberDecisions;
+  }
+  return {};
+}
+
+// The same as a table for each kind, one look-up a byte.
+using DecisionTable = std::array<bool, 256>;
+constexpr DecisionTable decision_table(FieldKind kind) {
+  DecisionTable table{};
+  for (char c : decisions_of(kind)) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<DecisionTable, 3> kDecisionTables{decision_table(FieldKind::kText),
+                                                       decision_table(FieldKind::kQuoted),
+                                                       decision_table(FieldKind::kNumber)};
+
+constexpr bool needs_decision(char c, FieldKind kind) {
+  return kDecisionTables[static_cast<std::size_t>(kind)][static_cast<unsigned char>(c)];
+}
+
+// Of the bytes that need a decision, these two never end a field.
+constexpr bool ends_field(char c) { return c != '\0' && c != '\n'; }
+
+// How many bytes at the start of `run` need no decision in a field of
+// `Kind`: one look-up a byte.
+template <FieldKind Kind>
+std::size_t ordinary_run_length(std::string_view run) {
+  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
+  std::size_t length = 0;
+  while (length < run.size() && !decides[static_cast<unsigned char>(run[length])]) ++length;
+  return length;
+}
+
+std::size_t ordinary_run_length(std::string_view run, FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kText:
+      return ordinary_run_length<FieldKind::kText>(run);
+    case FieldKind::kQuoted:
+      return ordinary_run_length<FieldKind::kQuoted>(run);
+    case FieldKind::kNumber:
+      return ordinary_run_length<FieldKind::kNumber>(run);
+  }
+  return 0;
+}
+
+// A raw field text has no limit of its own: it may take the room that the
+// text store has left, no more.
+bool raw_text_fits(std::size_t bytes) { return bytes <= text_store_room(); }
 
 // After a carriage return that ended a field: a line feed right behind it
 // belongs to the same line end; anything else starts the next field.
@@ -46,144 +117,132 @@ void pass_after_terminator(Channel& channel) {
   }
 }
 
-// How many bytes at the start of `run` need no decision: none of them can
-// end a field, be dropped or be a line end.
-std::size_t ordinary_run_length(std::string_view run) {
-  std::size_t length = 0;
-  while (length < run.size()) {
-    char c = run[length];
-    if (c == '\0' || c == '\r' || c == '\n' || c == ',' || c == ' ') break;
-    ++length;
+// Passes what belongs to `terminator`, just taken, which ended a field.
+void pass_terminator(Channel& channel, char terminator) {
+  switch (terminator) {
+    case '"':  // the closing one of a quoted field
+    case ' ':  // the end of a number field
+      pass_after_terminator(channel);
+      break;
+    case '\r':
+      pass_line_end(channel);
+      break;
+    default:
+      // A comma ends the field and is passed over, and nothing after it:
+      // a comma at the very end of the data leaves nothing to read.
+      assert(terminator == ',');
+      break;
   }
-  return length;
 }
 
-// Collects the raw text of one field, leaving the channel behind it.
-Text collect_field(Channel& channel, FieldKind kind) {
-  // Only blanks are passed over before a field; a tab already belongs to it.
+// Passes the blanks before a field (only blanks: a tab already belongs to
+// it) and leaves the channel at its first byte. Gives the field's kind:
+// only a text field can be quoted; in a number field a double quote is an
+// ordinary character, so `"7"` reads as 0.
+FieldKind start_field(Channel& channel, FieldKind kind) {
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
   if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
+  channel_push_back(channel);
+  return kind == FieldKind::kText && c == '"' ? FieldKind::kQuoted : kind;
+}
 
-  Text raw;
-  // Only a text field can be quoted; in a number field a double quote is
-  // an ordinary character, so `"7"` reads as 0. The opening double quote
-  // stays in the raw text so that the text value rule sees it.
-  if (kind == FieldKind::kText && c == '"') {
-    raw.push_back('"');
-    for (c = channel_take_byte(channel); c != kEndOfData; c = channel_take_byte(channel)) {
-      if (c == '"') {
-        pass_after_terminator(channel);
-        return raw;
-      }
-      // Line ends and commas stand inside double quotes; NUL never does.
-      if (c != 0) raw.push_back(static_cast<char>(c));
-      std::string_view run = channel_available(channel);
-      std::size_t length = 0;
-      while (length < run.size() && run[length] != '"' && run[length] != '\0') ++length;
-      raw.append(run.data(), length);
-      channel_consume(channel, length);
-    }
-    return raw;  // end of data in the middle of a field is no failure
-  }
+void add_to_raw(std::string_view bytes) {
+  if (!raw_text_fits(g_raw.size() + bytes.size())) raise_failure(kOutOfStringSpace);
+  g_raw.append(bytes);
+}
 
-  while (c != kEndOfData) {
-    switch (c) {
-      case 0:
-        break;
-      case '\r':
-        pass_line_end(channel);
-        return raw;
-      case '\n':
-        // A line feed alone is no line end: a text field runs on across it
-        // (`ab\ncd\n` -> abcd), a number field keeps it for the scanner,
-        // which passes over it. One carriage return right after a run of
-        // line feeds goes with them and does not end the field.
-        do {
-          if (kind == FieldKind::kNumber) raw.push_back('\n');
-          c = channel_take_byte(channel);
-        } while (c == '\n');
-        if (c == '\r') c = channel_take_byte(channel);
-        continue;  // `c` is the next character of the field
-      case ',':
-        // A comma ends the field and is passed over, and nothing after it:
-        // a comma at the very end of the data leaves nothing to read.
-        return raw;
-      case ' ':
-        if (kind == FieldKind::kNumber) {
-          pass_after_terminator(channel);
-          return raw;
-        }
-        raw.push_back(' ');
-        break;
-      default: {
-        raw.push_back(static_cast<char>(c));  // tabs and double quotes too
-        // The ordinary bytes behind it go in as one run.
-        std::string_view run = channel_available(channel);
-        std::size_t length = ordinary_run_length(run);
-        raw.append(run.data(), length);
-        channel_consume(channel, length);
-        break;
-      }
-    }
+// The long way: collects the raw text of the field that starts at the
+// channel's next byte one decision at a time, and leaves the channel behind
+// its terminator. The ordinary bytes that the channel's buffer holds behind
+// an ordinary one go in with it as one run, which decides nothing else.
+std::string_view collect_field(Channel& channel, FieldKind kind) {
+  g_raw.clear();
+  int c = channel_take_byte(channel);
+  if (kind == FieldKind::kQuoted) {
+    // The opening double quote stays in the raw text, so that the text
+    // value rule sees it.
+    add_to_raw("\"");
     c = channel_take_byte(channel);
   }
-  return raw;
-}
-
-// The common shapes, a quoted text and a short plain number, are read
-// straight from the channel's buffer when the whole field and its
-// terminator lie in it, with the same result as collect_field and the same
-// place left behind; anything else goes the long way. Nothing is consumed
-// unless the field is taken.
-
-// Where the field starts in `run`: behind its blanks.
-std::size_t field_start(std::string_view run) {
-  std::size_t start = 0;
-  while (start < run.size() && run[start] == ' ') ++start;
-  return start;
-}
-
-// A quoted text field: its value is everything between the double quotes.
-std::optional<Text> take_quoted_text(Channel& channel) {
-  std::string_view run = channel_available(channel);
-  std::size_t start = field_start(run);
-  if (start == run.size() || run[start] != '"') return std::nullopt;
-  std::string_view inside = run.substr(start + 1);
-  std::size_t close = inside.find('"');
-  if (close == std::string_view::npos) return std::nullopt;
-  inside = inside.substr(0, close);
-  if (inside.find('\0') != std::string_view::npos) return std::nullopt;
-  Text value = make_text(inside);
-  channel_consume(channel, start + 1 + close + 1);
-  pass_after_terminator(channel);
-  return value;
-}
-
-// The longest plain number field read straight from the buffer: the long
-// way holds one this short inside the text itself, without the text store,
-// so both ways fail alike when the store is full.
-constexpr std::size_t kShortField = 15;
-
-// A plain number field ended by a carriage return, a comma or a blank.
-std::optional<float> take_plain_number(Channel& channel) {
-  std::string_view run = channel_available(channel);
-  std::size_t start = field_start(run);
-  std::string_view field = run.substr(start);
-  std::size_t length = ordinary_run_length(field);
-  if (length == 0 || length > kShortField || length == field.size()) return std::nullopt;
-  char terminator = field[length];
-  if (terminator != '\r' && terminator != ',' && terminator != ' ') return std::nullopt;
-  // Scanned before the terminator is passed: passing it may read the next
-  // block into the buffer that `field` points into.
-  float value = scan_single(field.substr(0, length)).value;
-  channel_consume(channel, start + length + 1);
-  if (terminator == '\r') {
-    pass_line_end(channel);
-  } else if (terminator == ' ') {
-    pass_after_terminator(channel);
+  // End of data in the middle of a field is no failure.
+  while (c != kEndOfData) {
+    const char byte = static_cast<char>(c);
+    if (!needs_decision(byte, kind)) {
+      add_to_raw(std::string_view(&byte, 1));  // tabs too, and line ends inside quotes
+      std::string_view run = channel_available(channel);
+      std::size_t length = ordinary_run_length(run, kind);
+      add_to_raw(run.substr(0, length));
+      channel_consume(channel, length);
+      c = channel_take_byte(channel);
+    } else if (byte == '\0') {
+      c = channel_take_byte(channel);  // never part of a field, inside quotes neither
+    } else if (byte == '\n') {
+      // A line feed alone is no line end: a text field runs on across it
+      // (`ab\ncd\n` -> abcd), a number field keeps it for the scanner,
+      // which passes over it. One carriage return right after a run of
+      // line feeds goes with them and does not end the field.
+      do {
+        if (kind == FieldKind::kNumber) add_to_raw("\n");
+        c = channel_take_byte(channel);
+      } while (c == '\n');
+      if (c == '\r') c = channel_take_byte(channel);
+    } else {
+      pass_terminator(channel, byte);
+      break;
+    }
   }
+  return g_raw;
+}
+
+// A field that the channel's buffer holds whole, every byte of it
+// ordinary, up to its terminator: its raw text is then the very bytes that
+// the long way would collect, and the same terminator ends it the same
+// way. It is the shortcut for the common fields, taken where it stands.
+struct WholeField {
+  std::string_view raw;
+  char terminator;
+};
+
+// The whole field that starts at the channel's next byte, if the buffer
+// holds one; nothing is taken either way.
+std::optional<WholeField> find_whole_field(const Channel& channel, FieldKind kind) {
+  std::string_view run = channel_available(channel);
+  const std::size_t opening = kind == FieldKind::kQuoted ? 1 : 0;
+  if (run.size() <= opening) return std::nullopt;
+  const std::size_t length = opening + ordinary_run_length(run.substr(opening), kind);
+  if (length == run.size() || !ends_field(run[length]) || !raw_text_fits(length)) {
+    return std::nullopt;
+  }
+  return WholeField{run.substr(0, length), run[length]};
+}
+
+// Takes the whole field and gives `take_value` of its raw text, taken from
+// the buffer before the terminator is passed (which may read the next
+// block into it). Should taking the value fail, the terminator is passed
+// first all the same, so that the channel is left as the long way leaves
+// it.
+template <typename TakeValue>
+auto take_whole_field(Channel& channel, const WholeField& field, TakeValue take_value) {
+  channel_consume(channel, field.raw.size() + 1);
+  auto value = [&] {
+    try {
+      return take_value(field.raw);
+    } catch (const Failure&) {
+      pass_terminator(channel, field.terminator);
+      throw;
+    }
+  }();
+  pass_terminator(channel, field.terminator);
   return value;
+}
+
+Text text_value_of(std::string_view raw) { return take_text_value(raw).value; }
+
+float number_value_of(std::string_view raw) {
+  // The field is consumed up to its terminator already; whatever follows
+  // the number in it is dropped unseen: 12-10-2024 -> 12.
+  return scan_single(raw).value;
 }
 
 }  // namespace
@@ -198,22 +257,29 @@ void begin_read(int channel_number, CallSite site) {
 
 Text read_text_field() {
   Channel& channel = statement_channel();
-  if (std::optional<Text> value = take_quoted_text(channel)) return std::move(*value);
-  Text raw = collect_field(channel, FieldKind::kText);
-  // The value is cut out of the raw text in place: no second copy.
-  TextValueSpan span = find_text_value(raw);
-  raw.erase(span.end);
-  raw.erase(0, span.begin);
-  return raw;
+  const FieldKind kind = start_field(channel, FieldKind::kText);
+  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+    if (kind == FieldKind::kQuoted) {
+      // The text value rule gives a quoted raw text that holds no other
+      // double quote whole, less its opening double quote: the bytes
+      // between the quotes. Reading a file a byte at a time, which never
+      // takes this way, gives the same fields (the field reader's fuzz
+      // target and its test).
+      return take_whole_field(channel, *field,
+                              [](std::string_view raw) { return make_text_value(raw.substr(1)); });
+    }
+    return take_whole_field(channel, *field, text_value_of);
+  }
+  return text_value_of(collect_field(channel, kind));
 }
 
 float read_number_field() {
   Channel& channel = statement_channel();
-  if (std::optional<float> value = take_plain_number(channel)) return *value;
-  Text raw = collect_field(channel, FieldKind::kNumber);
-  // The field is consumed up to its terminator already; whatever follows
-  // the number in it is dropped unseen: 12-10-2024 -> 12.
-  return scan_single(raw).value;
+  const FieldKind kind = start_field(channel, FieldKind::kNumber);
+  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+    return take_whole_field(channel, *field, number_value_of);
+  }
+  return number_value_of(collect_field(channel, kind));
 }
 
 void end_read() { g_channel = nullptr; }

@@ -263,16 +263,19 @@ TEST_F(FieldReaderTest, EndOfDataLastsForEveryLaterRead) {
 
 // A disk file is read in blocks; a field may start in one and end in the
 // next, at any of its bytes. The next block fills the whole buffer, so
-// nothing of the last one lingers in it.
+// nothing of the last one lingers in it: the longest value a text field
+// holds, and blanks behind it.
 TEST_F(FieldReaderTest, FieldsAcrossTheEndOfAReadBlock) {
   const std::string record = " \"ab c\",\"d\",-12.5 ,7\r\n\"e\",";
-  const std::string long_field(kInputBlockBytes, 'y');
+  const std::string long_field =
+      std::string(kLongestText, 'y') + std::string(kInputBlockBytes - kLongestText, ' ');
   for (std::size_t shift = 1; shift <= record.size() + 1; ++shift) {
     SCOPED_TRACE("record starts " + std::to_string(shift) + " bytes before the block's end");
-    // A quoted filler with its line end, up to the record.
-    const std::string filler(kInputBlockBytes - shift - 4, 'x');
-    std::string bytes = "\"" + filler;
-    bytes += "\"\r\n";
+    // A quoted filler, blanks and its line end, up to the record.
+    const std::string filler(kLongestText, 'x');
+    std::string bytes = "\"" + filler + "\"";
+    bytes += std::string(kInputBlockBytes - shift - bytes.size() - 2, ' ');
+    bytes += "\r\n";
     bytes += record;
     bytes += long_field;
     open_input(bytes);
@@ -283,7 +286,7 @@ TEST_F(FieldReaderTest, FieldsAcrossTheEndOfAReadBlock) {
     EXPECT_EQ(read_number_field(), -12.5f);
     EXPECT_EQ(read_number_field(), 7.0f);
     EXPECT_EQ(read_text_field(), make_text("e"));
-    EXPECT_EQ(read_text_field().size(), long_field.size());
+    EXPECT_EQ(read_text_field().size(), kLongestText);
     end_read();
     EXPECT_EQ(rest_of(2), "");
   }

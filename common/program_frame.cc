@@ -22,16 +22,10 @@ struct NormalEnd {};
 
 enum class Ending { kNormal, kFailure, kBreak };
 
-// Unbuffered: one byte at a time, so a report is never lost half-way.
-void write_unbuffered(const std::string& report) {
-  for (char c : report) {
-    if (c == '\r') {
-      console_line_end();
-    } else if (c != '\n') {
-      console_write_byte(static_cast<std::uint8_t>(c));
-    }
-  }
-}
+// The report's bytes exactly as they are, line ends included, at once and
+// unbuffered: nothing of it waits in a buffer when the program ends. Every
+// report ends with a line end, so the console stands at column 0 after it.
+void write_unbuffered(const std::string& report) { console_write_raw(report, 0); }
 
 // The report on standard output, and the diagnostic line on standard error
 // with what the report cannot say (which file, and why).

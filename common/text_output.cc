@@ -107,7 +107,8 @@ void select_channel(int number, CallSite site) {
 
 void use_write_style() { g_statement.write_style = true; }
 
-void put_item(std::string_view text, Separator separator) {
+void put_item(std::string_view text, Separator separator, CallSite site) {
+  note_call_site(site);
   if (g_statement.write_style) {
     write_bytes("\"");
     write_bytes(text);  // an inner double quote is written as it stands
@@ -119,11 +120,13 @@ void put_item(std::string_view text, Separator separator) {
   put_separator(separator);
 }
 
-void put_item(std::int16_t value, Separator separator) {
+void put_item(std::int16_t value, Separator separator, CallSite site) {
+  note_call_site(site);
   put_number_text(integer_text(value).view(), separator);
 }
 
-void put_item(float value, Separator separator) {
+void put_item(float value, Separator separator, CallSite site) {
+  note_call_site(site);
   put_number_text(number_text(value).view(), separator);
 }
 

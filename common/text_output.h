@@ -30,10 +30,12 @@ void use_write_style();
 // when no channel was selected). After `Separator::kEnd` the target is the
 // console again and the style print style. May raise the write-out failures
 // of the channel ("Disk full", ...), possibly for bytes of earlier items.
+// Each item is a call of its own: it notes `site`, so that a write-out
+// that fails while it is written shows where the item was put.
 //   print style: "abc" -> abc; int16 1 -> " 1 "; float -250 -> "-250 "
 //   write style: "abc" -> "abc" in quotes; 1000 -> 1000; -7 -> -7
-void put_item(std::string_view text, Separator separator);
-void put_item(std::int16_t value, Separator separator);
-void put_item(float value, Separator separator);
+void put_item(std::string_view text, Separator separator, CallSite site = CallSite::current());
+void put_item(std::int16_t value, Separator separator, CallSite site = CallSite::current());
+void put_item(float value, Separator separator, CallSite site = CallSite::current());
 
 }  // namespace felt

@@ -1,11 +1,8 @@
 #include "common/text_store.h"
 
-#include "common/failures.h"
+#include <new>
 
 namespace felt {
-namespace {
-std::size_t g_used = 0;
-}
 
 bool text_store_can_reserve() {
   // Taken and given back at once: text values are allocated one by one, but
@@ -17,13 +14,20 @@ bool text_store_can_reserve() {
   return true;
 }
 
-std::size_t text_store_used() { return g_used; }
-
-void text_store_take(std::size_t bytes) {
-  if (bytes > kTextStoreBytes - g_used) raise_failure(kOutOfStringSpace);
-  g_used += bytes;
+Text::Text(std::size_t count, char byte) {
+  take_for(count, [&] { bytes_.assign(count, byte); });
 }
 
-void text_store_give_back(std::size_t bytes) noexcept { g_used -= bytes; }
+Text::Text(const Text& other) {
+  take_for(other.size(), [&] { bytes_ = other.bytes_; });
+}
+
+Text& Text::operator=(const Text& other) {
+  if (this == &other) return *this;
+  const std::size_t old_size = size();
+  take_for(other.size(), [&] { bytes_ = other.bytes_; });
+  text_store_give_back(old_size);
+  return *this;
+}
 
 }  // namespace felt

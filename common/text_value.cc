@@ -1,11 +1,19 @@
 #include "common/text_value.h"
 
+#include "common/failures.h"
+
 namespace felt {
 namespace {
 
 bool is_passed_over(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-}  // namespace
+// Where the value stands in the run, and what follows it.
+struct TextValueSpan {
+  std::size_t begin;  // first byte of the value
+  std::size_t end;    // one past its last byte
+  TextValue::Next next;
+  std::size_t where;
+};
 
 TextValueSpan find_text_value(std::string_view run, std::size_t start) {
   std::size_t i = start;
@@ -34,9 +42,16 @@ TextValueSpan find_text_value(std::string_view run, std::size_t start) {
   return result;
 }
 
+}  // namespace
+
 TextValue take_text_value(std::string_view run, std::size_t start) {
   TextValueSpan span = find_text_value(run, start);
-  return {make_text(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
+  return {make_text_value(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
+}
+
+Text make_text_value(std::string_view value) {
+  if (value.size() > kLongestText) raise_failure(kOutOfStringSpace);
+  return make_text(value);
 }
 
 }  // namespace felt

@@ -22,16 +22,14 @@ struct TextValue {
 //   "\"abc\"def"  -> "abc", next other
 //   "\"abc"       -> "abc" (no closing quote: up to the end)
 // Leading blanks, tabs and line feeds are passed over; an unquoted value
-// loses its trailing blanks but keeps trailing tabs.
+// loses its trailing blanks but keeps trailing tabs. Raises "Out of string
+// space" for a value longer than the longest text, 32,767 bytes, or one
+// the text store cannot hold: every text that enters from a file or a
+// typed line comes this way.
 TextValue take_text_value(std::string_view run, std::size_t start = 0);
 
-// The same rule without copying: where the value stands in `run`.
-struct TextValueSpan {
-  std::size_t begin;  // first byte of the value
-  std::size_t end;    // one past its last byte
-  TextValue::Next next;
-  std::size_t where;
-};
-TextValueSpan find_text_value(std::string_view run, std::size_t start = 0);
+// `value` as a text value: the check that take_text_value makes of every
+// value it takes. Raises "Out of string space" beyond the longest text.
+Text make_text_value(std::string_view value);
 
 }  // namespace felt

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "common/failures.h"
+#include "tests/test_util.h"
+
 namespace felt {
 namespace {
 
@@ -58,6 +61,27 @@ TEST(TextValue, TakesOneValueAndReportsWhatFollows) {
         << "run [" << c.run << "] from " << c.start << ": expected [" << c.value << "] "
         << next_name(c.next) << " at " << c.where << ", got [" << value << "] "
         << next_name(got.next) << " at " << got.where;
+  }
+}
+
+// The value, not the run, is held to the longest text: blanks around it and
+// the double quotes do not count.
+TEST(TextValue, ValueLongerThanTheLongestTextIsOutOfStringSpace) {
+  const std::string longest(32767, 'v');
+  struct {
+    const char* what;
+    std::string run;
+    int failure;
+  } cases[] = {
+      {"longest, bare", longest, 0},
+      {"longest, with blanks around", "   " + longest + "    ", 0},
+      {"longest, quoted", "\"" + longest + "\"", 0},
+      {"one more, bare", longest + "v", kOutOfStringSpace},
+      {"one more, quoted without a closing quote", "\"" + longest + "v", kOutOfStringSpace},
+      {"one more, tabs kept at its end", longest + "\t", kOutOfStringSpace},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::failure_of([&] { take_text_value(c.run); }), c.failure) << c.what;
   }
 }
 

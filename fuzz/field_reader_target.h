@@ -30,8 +30,8 @@ constexpr int kFieldChannel = 2;
 
 inline void check_text_field(const Text& value, std::size_t file_size) {
   check(value.size() <= file_size, "a text field is longer than the file");
-  check(value.find('\0') == Text::npos, "a NUL entered a text field");
-  check(value.find('\x1a') == Text::npos, "a byte 26 entered a text field");
+  check(value.find('\0') == std::string_view::npos, "a NUL entered a text field");
+  check(value.find('\x1a') == std::string_view::npos, "a byte 26 entered a text field");
 }
 
 // Every regular file seen as a character device, which a channel reads one

@@ -8,10 +8,10 @@ namespace felt {
 namespace {
 
 constexpr int kChannel = 2;
-constexpr int kDroppedFields = 4;  // the game's own settings
 
-Text read_one_field() {
-  begin_read(kChannel);
+// One read statement of one text field; a failure shows the caller's site.
+Text read_one_field(CallSite site = CallSite::current()) {
+  begin_read(kChannel, site);
   Text value = read_text_field();
   end_read();
   return value;
@@ -21,7 +21,12 @@ Text read_one_field() {
 
 BulletinPaths read_configuration(std::string_view path) {
   open_channel(path, kChannel, kDefaultRecordLength, ChannelMode::kInput);
-  for (int field = 0; field < kDroppedFields; ++field) read_one_field();
+  // Six read statements, each a step of its own: the first four fields
+  // are the game's own settings, and dropped.
+  read_one_field();
+  read_one_field();
+  read_one_field();
+  read_one_field();
   BulletinPaths paths;
   paths.colour = read_one_field();
   paths.plain = read_one_field();

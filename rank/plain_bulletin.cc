@@ -10,14 +10,14 @@ namespace {
 constexpr int kChannel = 3;
 
 // Two empty items with comma separators: the line starts at column 28.
-void skip_two_zones() {
-  put_item("", Separator::kComma);
-  put_item("", Separator::kComma);
+void skip_two_zones(CallSite site = CallSite::current()) {
+  put_item("", Separator::kComma, site);
+  put_item("", Separator::kComma, site);
 }
 
-void write_empty_line() {
-  select_channel(kChannel);
-  put_item("", Separator::kEnd);
+void write_empty_line(CallSite site = CallSite::current()) {
+  select_channel(kChannel, site);
+  put_item("", Separator::kEnd, site);
 }
 
 }  // namespace

@@ -51,28 +51,26 @@ void rank_standings(Standings& standings) {
   }
   sort_by_high_half(keys);
   // Rank r takes the name and score of the record in the low half of
-  // keys[r - 1]. They move along each cycle of that permutation in place;
-  // a placed rank's key names the rank itself.
-  const auto from = [&keys](int rank) -> std::uint64_t& {
-    return keys[static_cast<std::size_t>(rank - 1)];
+  // keys[r - 1]. They move along each cycle of that permutation in place,
+  // each rank marked once it holds its own.
+  const auto record_for = [&keys](int rank) {
+    return static_cast<int>(keys[static_cast<std::size_t>(rank - 1)] & 0xFFFFFFFFu);
   };
+  std::vector<bool> placed(static_cast<std::size_t>(count) + 1);
   for (int start = 1; start <= count; ++start) {
-    if (from(start) == static_cast<std::uint64_t>(start)) continue;
+    if (placed[static_cast<std::size_t>(start)]) continue;
     Text name = std::move(standings.name[start]);
     const float score = standings.score[start];
     int rank = start;
-    for (;;) {
-      const int source = static_cast<int>(from(rank) & 0xFFFFFFFFu);
-      from(rank) = static_cast<std::uint64_t>(rank);
-      if (source == start) {
-        standings.name[rank] = std::move(name);
-        standings.score[rank] = score;
-        break;
-      }
+    for (int source = record_for(rank); source != start; source = record_for(rank)) {
       standings.name[rank] = std::move(standings.name[source]);
       standings.score[rank] = standings.score[source];
+      placed[static_cast<std::size_t>(rank)] = true;
       rank = source;
     }
+    standings.name[rank] = std::move(name);
+    standings.score[rank] = score;
+    placed[static_cast<std::size_t>(rank)] = true;
   }
 }
 

@@ -39,12 +39,14 @@ void refuse_line_feed_line_ends(std::string_view given_path) {
 void load_standings(Standings& standings) {
   open_channel("playerin.dat", kChannel, kDefaultRecordLength, ChannelMode::kInput);
   refuse_line_feed_line_ends("playerin.dat");
-  // The header as the initialiser writes it: 1, the date, the count.
-  for (int dropped = 0; dropped < 2; ++dropped) {
-    begin_read(kChannel);
-    read_text_field();
-    end_read();
-  }
+  // The header as the initialiser writes it: 1, the date, the count, each
+  // in a read statement of its own.
+  begin_read(kChannel);
+  read_text_field();
+  end_read();
+  begin_read(kChannel);
+  read_text_field();
+  end_read();
   begin_read(kChannel);
   standings.count = read_number_field();
   end_read();

@@ -32,12 +32,12 @@ Text ask(std::string_view prompt, std::string_view default_answer = "",
 // later line, so it goes between double quotes; prompted input keeps a
 // comma only from a quoted answer, which cannot hold a double quote, so the
 // quoted form always reads back whole.
-void write_line(const Text& answer) {
-  select_channel(kChannel);
-  if (answer.find(',') == Text::npos) {
-    put_item(answer, Separator::kEnd);
+void write_line(const Text& answer, CallSite site = CallSite::current()) {
+  select_channel(kChannel, site);
+  if (answer.find(',') == std::string_view::npos) {
+    put_item(answer, Separator::kEnd, site);
   } else {
-    put_item(concat(concat("\"", answer), "\""), Separator::kEnd);
+    put_item(concat(concat("\"", answer, site), "\"", site), Separator::kEnd, site);
   }
 }
 

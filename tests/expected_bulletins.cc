@@ -3,11 +3,13 @@
 namespace felt::testing {
 
 // The plain bulletin's lines, expected: two zones in, the name, blanks to
-// the next zone, the score in print style.
+// the next zone, the score in print style. The column counts modulo 256, so
+// behind a long name the zone is reckoned from that.
 std::string plain_expected(const BulletinRows& rows) {
   std::string bytes = "\r\n" + std::string(28, ' ') + "Velvet Felt Showdown\r\n\r\n";
   for (const auto& [name, score] : rows) {
-    bytes.append(28, ' ').append(name).append(14 - name.size() % 14, ' ');
+    const std::size_t column = (28 + name.size()) % 256;
+    bytes.append(28, ' ').append(name).append(14 - column % 14, ' ');
     bytes.append(score).append(" \r\n");
   }
   return bytes;

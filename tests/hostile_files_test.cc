@@ -27,9 +27,10 @@ using namespace std::string_literals;
 // so the memory limit can only hold in the plain build.
 constexpr std::size_t kAddressSpace = 0;
 #else
-// The text store of 64 MiB, and 32 MiB for the program, its data area and
-// its libraries. (It passes with 72 MiB.)
-constexpr std::size_t kAddressSpace = 96u << 20;
+// The text store of 64 MiB; room for a field's raw text, which may grow as
+// large, to be moved once more while it grows; and 32 MiB for the program,
+// its data area and its libraries.
+constexpr std::size_t kAddressSpace = 160u << 20;
 #endif
 constexpr int kCpuSeconds = 20;
 
