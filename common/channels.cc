@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/capitals.h"
 #include "common/dos_path.h"
 #include "common/failures.h"
 #include "common/os.h"
@@ -17,12 +18,7 @@ constexpr int kMaxChannel = 255;
 std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
 
 bool is_letter_match(std::string_view path, std::string_view device) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = path[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != device[i]) return false;
-  }
-  return true;
+  return equal_apart_from_case(path.substr(0, 4), device);
 }
 
 // The device a path such as "SCRN:" names, when it names one.
@@ -186,7 +182,7 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
   } else {
     // "scrn:" and "SCRN:" are the same device, whatever follows the colon.
     for (char c : path.substr(0, 5)) {
-      normalised.full += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      normalised.full += to_capital(c);
     }
   }
   // -1 asks for something that no program of the system uses.

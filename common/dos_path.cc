@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "common/capitals.h"
 #include "common/failures.h"
 #include "common/os.h"
 
@@ -13,8 +14,6 @@ constexpr std::size_t kMaxNameLength = 8;
 constexpr std::size_t kMaxExtensionLength = 3;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-char to_capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_forbidden(char c) {
   if (static_cast<unsigned char>(c) < 32) return true;
