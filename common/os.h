@@ -52,9 +52,17 @@ class System {
   virtual int terminal_columns(int fd);  // 0 when it cannot be read
   virtual int terminal_rows(int fd);     // 0 when it cannot be read
   // Raw mode: keys one at a time, no echo, no signals, no output processing
-  // of our bytes. The first call saves the modes that `restore_terminal`
-  // puts back.
+  // of our bytes. The first call for a terminal saves the modes that
+  // `restore_terminal` puts back. 0, or the negated errno (nothing changed).
   virtual int enter_raw_mode(int fd);
+  // Raw output only: bytes written to the terminal `fd` pass untranslated
+  // (a line feed stays a line feed); input is left alone. Saves the modes
+  // as `enter_raw_mode` does.
+  virtual int enter_raw_output_mode(int fd);
+  // Puts back the modes saved for `fd` now, if any.
+  virtual void leave_raw_mode(int fd);
+  // Puts back every terminal's saved modes, newest change first; also at
+  // every exit, from the fatal-signal handlers.
   virtual void restore_terminal();
   virtual void discard_typed_ahead(int fd);
   // Waits up to `milliseconds` for a byte on `fd`; true when one is ready.
