@@ -45,6 +45,7 @@ class ComponentBuilder {
   bool add(char c, bool& wildcard) {
     if (is_forbidden(c)) return false;
     if (c == '*' || c == '?') wildcard = true;
+    given_ += c;
     c = to_capital(c);
     if (text_.empty() && c == '.') {
       leading_dot_ = true;
@@ -85,6 +86,7 @@ class ComponentBuilder {
   }
 
   const std::string& text() const { return text_; }
+  const std::string& given() const { return given_; }
   bool is_dot() const { return text_ == "."; }
   bool is_dot_dot() const { return text_ == ".."; }
   void clear() { *this = ComponentBuilder{}; }
@@ -108,6 +110,7 @@ class ComponentBuilder {
   }
 
   std::string text_;
+  std::string given_;  // the characters as the path gave them
   std::size_t name_length_ = 0;
   std::size_t extension_length_ = 0;
   bool has_dot_ = false;
@@ -117,7 +120,9 @@ class ComponentBuilder {
 
 struct PathEntry {
   std::string dos_name;
-  std::string host_name;  // only for the working directory's own components
+  // The host directory's name for the working directory's own components,
+  // else the component as the path gave it.
+  std::string host_name;
   bool from_working_directory = false;
 };
 
@@ -141,7 +146,7 @@ class PathBuilder {
       entries_.pop_back();
       return;
     }
-    push({component.text(), "", false});
+    push({component.text(), component.given(), false});
   }
 
   void check_length(const ComponentBuilder& component) const {
@@ -165,6 +170,7 @@ class PathBuilder {
         path.host_base += entry.host_name;
       } else {
         path.components.push_back(entry.dos_name);
+        path.given_components.push_back(entry.host_name);
       }
     }
     return path;
@@ -210,17 +216,38 @@ bool is_path_not_found(int error) { return error == ENOENT || error == ENOTDIR; 
 
 HostFile path_not_found() { return {HostFile::Status::kMissingDirectory, "", 0}; }
 
+// An entry matches only when its own name is already an eight-and-three
+// name, equal to the component apart from letter case. A name that would
+// have to be cut or changed to fit (PLAYERIN.DAT~, felt.config) is no file
+// the game could have made; a backup beside the live file must never be
+// taken for it.
+bool entry_matches(const std::string& name, std::string_view key) {
+  if (name == key) return true;
+  std::optional<std::string> normalised = normalise_entry_name(name);
+  return normalised && equal_apart_from_case(*normalised, name) &&
+         without_trailing_dot(*normalised) == key;
+}
+
 // The directory entry that a normalised component names: the one spelled
 // exactly as the program would create it, else the first in byte order.
 const std::string* match_entry(const std::vector<std::string>& names, std::string_view key) {
   const std::string* best = nullptr;
   for (const std::string& name : names) {
     if (name == key) return &name;
-    std::optional<std::string> normalised = normalise_entry_name(name);
-    if (!normalised || without_trailing_dot(*normalised) != key) continue;
+    if (!entry_matches(name, key)) continue;
     if (best == nullptr || name < *best) best = &name;
   }
   return best;
+}
+
+// In a directory that can be searched but not listed, the names the
+// component can be looked for under: in capitals, then as the path gave it
+// when that is the same name in other letter case.
+std::vector<std::string> names_to_probe(std::string_view key, std::string_view given) {
+  std::vector<std::string> names{std::string(key)};
+  given = without_trailing_dot(given);
+  if (given != key && entry_matches(std::string(given), key)) names.emplace_back(given);
+  return names;
 }
 
 }  // namespace
@@ -277,7 +304,19 @@ HostFile locate_on_host(const NormalisedPath& path) {
       return path_not_found();
     }
     int error = system.list_directory(directory, names);
-    if (error < 0) {
+    if (error == -EACCES) {
+      // Not listable; the operating system may still let us reach a name.
+      names.clear();
+      for (std::string& name : names_to_probe(key, path.given_components[i])) {
+        os::FileKind kind;
+        int probe = system.kind_of_path(join_host(directory, name), kind);
+        if (probe == 0) {
+          names.push_back(std::move(name));
+          break;
+        }
+        if (!is_path_not_found(-probe)) return {HostFile::Status::kError, directory, -probe};
+      }
+    } else if (error < 0) {
       if (is_path_not_found(-error)) return path_not_found();
       return {HostFile::Status::kError, directory, -error};
     }

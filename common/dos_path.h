@@ -27,6 +27,9 @@ struct NormalisedPath {
   // stands for the directory named before it (a path ending in a backslash,
   // or "C:" alone).
   std::vector<std::string> components;
+  // The same components as the path gave them (playerin.dat for
+  // PLAYERIN.DAT), for a directory that can be searched but not listed.
+  std::vector<std::string> given_components;
 };
 
 // Normalises `path` by the path rules, with C: the only drive and its
@@ -57,10 +60,13 @@ struct HostFile {
   int error = 0;
 };
 
-// Finds the host file for a normalised path: each component matches the
-// directory entry whose normalised name equals it, an entry named exactly
-// so (in capitals) first, otherwise the first match in byte order of names.
-// A trailing dot is no part of a name: ABC. and ABC are the same file.
+// Finds the host file for a normalised path: each component matches a
+// directory entry whose own name is an eight-and-three name equal to it
+// apart from letter case (PLAYERIN.DAT~ and felt.config match nothing), an
+// entry named exactly so (in capitals) first, otherwise the first match in
+// byte order of names. A trailing dot is no part of a name: ABC. and ABC
+// are the same file. In a directory that can be searched but not listed,
+// the name in capitals is tried, then the name as the path gave it.
 HostFile locate_on_host(const NormalisedPath& path);
 
 }  // namespace felt
