@@ -155,11 +155,16 @@ int open_host_file(const HostFile& file, ChannelMode mode) {
   }
   if (file.status == HostFile::Status::kFound) {
     fd = system.open_for_writing(file.path);
-    // A file that vanished since the lookup is created like a missing one.
     if (fd != -ENOENT) {
       if (fd < 0) raise_failure(open_failure(-fd, mode));
       return fd;
     }
+    // The entry is there but its file is not: a symbolic link to a file not
+    // made yet (or a file that vanished since the lookup). Create what it
+    // points to; a missing directory on the way is "Path not found".
+    fd = system.open_or_create(file.path);
+    if (fd < 0) raise_failure(open_failure(-fd, mode));
+    return fd;
   }
   fd = system.create_file(file.path);
   if (fd == -ENOSPC || fd == -EDQUOT) raise_failure(kTooManyFiles);

@@ -154,6 +154,10 @@ int System::create_file(const std::string& path) {
   return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
 }
 
+int System::open_or_create(const std::string& path) {
+  return open_retrying(path, O_WRONLY | O_CREAT, 0666);
+}
+
 long System::read(int fd, void* buffer, std::size_t count) {
   for (;;) {
     ssize_t n = ::read(fd, buffer, count);

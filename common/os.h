@@ -34,6 +34,10 @@ class System {
   virtual int open_for_reading(const std::string& path);
   virtual int open_for_writing(const std::string& path);  // existing file only
   virtual int create_file(const std::string& path);       // fails if it exists
+  // Opens for writing, creating the file if it is missing; a symbolic link
+  // whose target is missing gets its target created, as a shell's output
+  // redirection does.
+  virtual int open_or_create(const std::string& path);
   virtual long read(int fd, void* buffer, std::size_t count);
   virtual long write(int fd, const void* buffer, std::size_t count);
   virtual int truncate(int fd);  // cut the file off at its start

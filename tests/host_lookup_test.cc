@@ -1,6 +1,8 @@
 // How the programs find their files on the host, end to end: a backup
 // copy beside every data file is never taken for it, a directory that can
-// be searched but not listed still leads to its files.
+// be searched but not listed still leads to its files, and a bulletin that
+// is a symbolic link to a file not made yet is written where the link
+// points.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -148,6 +150,35 @@ TEST_F(AsNobody, SearchableDirectoryThatCannotBeListed) {
   EXPECT_TRUE(std::regex_match(player_file, kFreshPlayerFile)) << player_file;
   EXPECT_EQ(read_file(dir.file("HISCORE.DAT")), "\"\",\"Nobody\",0\r\n");
   fs::permissions(dir.path(), fs::perms(0700));
+}
+
+TEST(DanglingLink, BulletinIsWrittenWhereTheLinkPoints) {
+  TempDir dir;
+  write_file(dir.file("FELT.CFG"), kConfig);
+  write_file(dir.file("PLAYERIN.DAT"), kLivePlayers);
+  fs::create_directory(dir.file("www"));
+  fs::create_symlink("www/plain.txt", dir.file("bull.asc"));
+  fs::create_symlink(dir.file("www/colour.ans"), dir.file("BULL.ANS"));
+  RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(read_file(dir.file("www/plain.txt")), plain_expected(kLiveRows));
+  EXPECT_EQ(read_file(dir.file("www/colour.ans")), colour_expected(kLiveRows));
+  EXPECT_TRUE(fs::is_symlink(dir.file("bull.asc")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("BULL.ANS")));
+}
+
+TEST(DanglingLink, MissingTargetDirectoryIsPathNotFound) {
+  TempDir dir;
+  write_file(dir.file("FELT.CFG"), kConfig);
+  write_file(dir.file("PLAYERIN.DAT"), kLivePlayers);
+  fs::create_symlink("nowhere/plain.txt", dir.file("bull.asc"));
+  RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(
+      std::regex_match(run.output, std::regex("\r\nPath not found in module FELTRANK at address "
+                                              "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << run.output;
+  EXPECT_FALSE(file_exists(dir.file("nowhere")));
 }
 
 }  // namespace
