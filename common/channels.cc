@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/capitals.h"
+#include "common/device_names.h"
 #include "common/dos_path.h"
 #include "common/failures.h"
 #include "common/os.h"
@@ -16,23 +17,6 @@ namespace {
 constexpr int kMaxChannel = 255;
 
 std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
-
-bool is_letter_match(std::string_view path, std::string_view device) {
-  return equal_apart_from_case(path.substr(0, 4), device);
-}
-
-// The device a path such as "SCRN:" names, when it names one.
-enum class SystemDevice { kNone, kKeyboard, kScreen, kUnavailable };
-
-SystemDevice system_device_of(std::string_view path) {
-  if (path.size() < 5 || path[4] != ':') return SystemDevice::kNone;
-  if (is_letter_match(path, "KYBD")) return SystemDevice::kKeyboard;
-  if (is_letter_match(path, "SCRN") || is_letter_match(path, "CONS")) return SystemDevice::kScreen;
-  for (std::string_view name : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
-    if (is_letter_match(path, name)) return SystemDevice::kUnavailable;
-  }
-  return SystemDevice::kNone;
-}
 
 // Failures for an open that the operating system refused.
 int open_failure(int error, ChannelMode mode) {
@@ -126,7 +110,8 @@ void close_one(int number) {
   if (channel->mode == ChannelMode::kOutput && !channel->write_failed) {
     failure = write_out(*channel);
   }
-  if (channel->fd > os::kStdout) {
+  if (channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+  if (!channel->console) {
     int error = os::current_system().close(channel->fd);
     if (error < 0 && failure == 0) failure = write_failure(-error, channel->device);
   }
@@ -178,17 +163,15 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
                   CallSite site) {
   note_call_site(site);
   if (path.empty()) raise_failure(kBadFileNameOrNumber);
-  SystemDevice system_device = system_device_of(path);
+  DeviceName device = colon_device_of(path);
   NormalisedPath normalised;
-  if (system_device == SystemDevice::kUnavailable) raise_failure(kDeviceUnavailable);
-  if (system_device == SystemDevice::kNone) {
+  if (device == DeviceName::kUnavailable) raise_failure(kDeviceUnavailable);
+  if (device == DeviceName::kNone) {
     normalised = normalise_path(path);
     if (normalised.has_wildcard) raise_failure(kBadFileName);
   } else {
     // "scrn:" and "SCRN:" are the same device, whatever follows the colon.
-    for (char c : path.substr(0, 5)) {
-      normalised.full += to_capital(c);
-    }
+    for (char c : path.substr(0, 5)) normalised.full += to_capital(c);
   }
   // -1 asks for something that no program of the system uses.
   if (number < 1 || number > kMaxChannel) raise_failure(kBadFileNameOrNumber);
@@ -197,8 +180,8 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
     raise_failure(kIllegalFunctionCall);
   }
   // The keyboard only gives bytes and the screen only takes them.
-  if ((system_device == SystemDevice::kKeyboard && mode != ChannelMode::kInput) ||
-      (system_device == SystemDevice::kScreen && mode != ChannelMode::kOutput)) {
+  if ((device == DeviceName::kKeyboard && mode != ChannelMode::kInput) ||
+      (device == DeviceName::kScreen && mode != ChannelMode::kOutput)) {
     raise_failure(kBadFileMode);
   }
   if (mode == ChannelMode::kOutput) {
@@ -206,27 +189,44 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
       if (other && other->full_path == normalised.full) raise_failure(kFileAlreadyOpen);
     }
   }
+  if (device == DeviceName::kNone) device = reserved_device_of(normalised.full);
+  if (device == DeviceName::kUnavailable) raise_failure(kDeviceUnavailable);
 
   auto channel = std::make_unique<Channel>();
   channel->number = number;
   channel->mode = mode;
   channel->full_path = normalised.full;
-  if (system_device == SystemDevice::kKeyboard) {
-    channel->fd = os::kStdin;
-  } else if (system_device == SystemDevice::kScreen) {
-    channel->fd = os::kStdout;
-  } else {
-    channel->fd = open_host_file(locate_on_host(normalised), mode);
-  }
+  os::System& system = os::current_system();
   os::FileKind kind = os::FileKind::kCharDevice;
-  if (system_device == SystemDevice::kNone) {
-    int error = os::current_system().kind_of(channel->fd, kind);
+  switch (device) {
+    case DeviceName::kKeyboard:
+    case DeviceName::kScreen:
+    case DeviceName::kConsole:
+      channel->console = true;
+      channel->fd = mode == ChannelMode::kInput ? os::kStdin : os::kStdout;
+      break;
+    case DeviceName::kNull:
+      channel->fd = open_host_file({HostFile::Status::kFound, os::kNullDevicePath, 0}, mode);
+      break;
+    case DeviceName::kNone:
+    case DeviceName::kUnavailable:
+      channel->fd = open_host_file(locate_on_host(normalised), mode);
+      break;
+  }
+  if (!channel->console) {
+    int error = system.kind_of(channel->fd, kind);
     if (error < 0 || kind == os::FileKind::kDirectory) {
-      os::current_system().close(channel->fd);
+      system.close(channel->fd);
       raise_failure(error < 0 ? open_failure(-error, mode) : kPathFileAccessError);
     }
   }
   channel->device = kind != os::FileKind::kRegular;
+  // A terminal or serial line would turn each line feed of a bulletin into
+  // a carriage return and a line feed; the bytes must pass as written.
+  if (channel->device && !channel->console && mode == ChannelMode::kOutput &&
+      system.is_terminal(channel->fd)) {
+    channel->raw_terminal = system.enter_raw_output_mode(channel->fd) == 0;
+  }
   channel->capacity = channel->device               ? 1
                       : mode == ChannelMode::kInput ? kInputBlockBytes
                                                     : kChannelBufferBytes;
@@ -296,7 +296,8 @@ int channel_take_byte_slow(Channel& channel) {
 
 void reset_channels() {
   for (auto& channel : g_channels) {
-    if (channel && channel->fd > os::kStdout) os::current_system().close(channel->fd);
+    if (channel && channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+    if (channel && !channel->console) os::current_system().close(channel->fd);
     channel.reset();
   }
 }

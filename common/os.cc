@@ -289,6 +289,15 @@ System* use_system(System* system) {
   return previous;
 }
 
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, as the lower ones are open.
+    int opened = ::open(kNullDevicePath, O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
 void write_standard_error(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -17,6 +17,9 @@ constexpr int kStdout = 1;
 
 enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
 
+// The host path of the null device, which takes every byte and gives none.
+constexpr const char* kNullDevicePath = "/dev/null";
+
 struct LocalDate {
   int year;   // e.g. 2026
   int month;  // 1 to 12
@@ -81,6 +84,12 @@ System& current_system();
 // Makes `system` current (nullptr puts back the real one) and returns the
 // previous one.
 System* use_system(System* system);
+
+// Opens the null device on each of standard input, output and error that
+// the program was started without, so that no file the program opens later
+// takes descriptor 0, 1 or 2 and so receives console bytes meant for them.
+// Called first thing at start-up.
+void fill_closed_standard_descriptors();
 
 // Writes `bytes` to standard error directly, outside the swappable system,
 // so that a diagnostic neither counts as a call a test means to fail nor
