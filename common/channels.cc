@@ -18,13 +18,11 @@ constexpr int kMaxChannel = 255;
 
 std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
 
-// Failures for an open that the operating system refused.
-int open_failure(int error, ChannelMode mode) {
-  bool input = mode == ChannelMode::kInput;
+// Refusals that an open, a write-out and a close map alike: the system's
+// own "no" (a read-only file, a directory) is an access error, a file held
+// busy or on a read-only disk a denied permission. 0 for any other errno.
+int refusal_failure(int error) {
   switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -33,30 +31,33 @@ int open_failure(int error, ChannelMode mode) {
     case ETXTBSY:
     case EBUSY:
       return kPermissionDenied;
-    case EMFILE:
-    case ENFILE:
-      return input ? kFileNotFound : kTooManyFiles;
+    default:
+      return 0;
+  }
+}
+
+// Failures for an open that the operating system refused.
+int open_failure(int error, ChannelMode mode) {
+  if (int failure = refusal_failure(error)) return failure;
+  bool input = mode == ChannelMode::kInput;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
     case EIO:
       return kDeviceIoError;
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
-    default:
+    default:  // EMFILE, ENFILE, and what no row names
       return input ? kFileNotFound : kTooManyFiles;
   }
 }
 
 // Failures for a write-out, truncation or close that the system refused.
 int write_failure(int error, bool device) {
+  if (int failure = refusal_failure(error)) return failure;
   switch (error) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kPathFileAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
