@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,7 @@ RunResult run_closed(const std::string& directory, const std::string& program,
   return run_program_in(directory, "/bin/sh", {"-c", "exec \"$0\" " + closing, program}, input);
 }
 
-const std::regex kFreshPlayerFile(
-    " 1 \r\n\\d\\d-\\d\\d-\\d{4}\r\n 1 \r\n\"\",\"The House\",\"\\d\\d-\\d\\d-\\d{4}\",1000\r\n");
-
 TEST(ClosedStandardDescriptors, FailureReportNeverLandsInTheFileOpenedFirst) {
-  const std::regex report(
-      "\r\nPath/File access error in module FELTWIPE at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
   struct Case {
     const char* closing;
     bool output_closed;
@@ -41,11 +35,12 @@ TEST(ClosedStandardDescriptors, FailureReportNeverLandsInTheFileOpenedFirst) {
     RunResult run = run_closed(dir.path(), FELTWIPE_PATH, c.closing);
     EXPECT_EQ(run.status, 1);
     std::string player_file = read_file(dir.file("PLAYERIN.DAT"));
-    EXPECT_TRUE(std::regex_match(player_file, kFreshPlayerFile)) << player_file;
+    EXPECT_TRUE(is_fresh_player_file(player_file)) << player_file;
     if (c.output_closed) {
       EXPECT_EQ(run.output, "");
     } else {
-      EXPECT_TRUE(std::regex_match(run.output, report)) << run.output;
+      EXPECT_TRUE(is_failure_report(run.output, "Path/File access error", "FELTWIPE"))
+          << run.output;
     }
   }
 }

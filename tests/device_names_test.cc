@@ -4,7 +4,6 @@
 // unavailable. No file named after a device is ever made.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,7 @@ TEST(DeviceNameFiles, ReadingNulFindsTheEndAtOnce) {
   TempDir dir;
   RunResult run = run_rank(dir, config("bull.ans", "bull.asc"), {"nul"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(std::regex_match(
-      run.output, std::regex("\r\nInput past end of file in module FELTRANK at address "
-                             "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << run.output;
+  EXPECT_TRUE(is_failure_report(run.output, "Input past end of file", "FELTRANK")) << run.output;
   EXPECT_EQ(directory_names(dir.path()), kInputFiles);
 }
 
@@ -92,10 +88,7 @@ TEST(DeviceNameFiles, PortsAndPrintersAreUnavailable) {
     TempDir dir;
     RunResult run = run_rank(dir, config("bull.ans", name));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_match(run.output,
-                                 std::regex("\r\nDevice unavailable in module FELTRANK at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << run.output;
+    EXPECT_TRUE(is_failure_report(run.output, "Device unavailable", "FELTRANK")) << run.output;
     EXPECT_EQ(directory_names(dir.path()), kInputFiles);
   }
 }

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,6 @@ const std::string kLivePlayers =
     " 1 \r\n12-12-2026\r\n 2 \r\n\"\",\"The House\",\"12-12-2026\",1000\r\n"
     "\"\",\"Sam\",\"12-12-2026\",250\r\n";
 const BulletinRows kLiveRows = {{"The House", " 1000"}, {"Sam", " 250"}};
-const std::regex kFreshPlayerFile(
-    " 1 \r\n\\d\\d-\\d\\d-\\d{4}\r\n 1 \r\n\"\",\"The House\",\"\\d\\d-\\d\\d-\\d{4}\",1000\r\n");
 
 // Backup names that an editor, a sysop or a script leaves beside a file:
 // each would have to be cut to fit eight-and-three.
@@ -62,7 +59,7 @@ TEST(BackupNames, FeltwipeReplacesOnlyTheLiveFiles) {
   RunResult run = run_program_in(dir.path(), FELTWIPE_PATH, {});
   EXPECT_EQ(run.status, 0) << run.output;
   std::string player_file = read_file(dir.file("playerin.dat"));
-  EXPECT_TRUE(std::regex_match(player_file, kFreshPlayerFile)) << player_file;
+  EXPECT_TRUE(is_fresh_player_file(player_file)) << player_file;
   EXPECT_EQ(read_file(dir.file("hiscore.dat")), "\"\",\"Nobody\",0\r\n");
   EXPECT_FALSE(file_exists(dir.file("PLAYERIN.DAT")));
   EXPECT_FALSE(file_exists(dir.file("HISCORE.DAT")));
@@ -97,10 +94,7 @@ TEST(BackupNames, ABackupAloneIsNoFile) {
   write_file(dir.file("PLAYERIN.DAT~"), kLivePlayers);
   RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(
-      std::regex_match(run.output, std::regex("\r\nFile not found in module FELTRANK at address "
-                                              "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << run.output;
+  EXPECT_TRUE(is_failure_report(run.output, "File not found", "FELTRANK")) << run.output;
   EXPECT_FALSE(file_exists(dir.file("BULL.ASC")));
 }
 
@@ -147,7 +141,7 @@ TEST_F(AsNobody, SearchableDirectoryThatCannotBeListed) {
   RunResult wipe = run(dir.path(), FELTWIPE_PATH, {});
   EXPECT_EQ(wipe.status, 0) << wipe.output;
   std::string player_file = read_file(dir.file("playerin.dat"));
-  EXPECT_TRUE(std::regex_match(player_file, kFreshPlayerFile)) << player_file;
+  EXPECT_TRUE(is_fresh_player_file(player_file)) << player_file;
   EXPECT_EQ(read_file(dir.file("HISCORE.DAT")), "\"\",\"Nobody\",0\r\n");
   fs::permissions(dir.path(), fs::perms(0700));
 }
@@ -174,10 +168,7 @@ TEST(DanglingLink, MissingTargetDirectoryIsPathNotFound) {
   fs::create_symlink("nowhere/plain.txt", dir.file("bull.asc"));
   RunResult run = run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(
-      std::regex_match(run.output, std::regex("\r\nPath not found in module FELTRANK at address "
-                                              "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << run.output;
+  EXPECT_TRUE(is_failure_report(run.output, "Path not found", "FELTRANK")) << run.output;
   EXPECT_FALSE(file_exists(dir.file("nowhere")));
 }
 

@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "common/channels.h"
@@ -71,10 +70,7 @@ TEST(TerminalDevice, PlayerFileOnATerminalArrivesByteForByte) {
   RunResult run = run_program_in(dir.path(), FELTWIPE_PATH, {});
   EXPECT_EQ(run.status, 0) << run.output;
   std::string bytes = terminal.arrived();
-  EXPECT_TRUE(
-      std::regex_match(bytes, std::regex(" 1 \r\n\\d\\d-\\d\\d-\\d{4}\r\n 1 \r\n\"\","
-                                         "\"The House\",\"\\d\\d-\\d\\d-\\d{4}\",1000\r\n")))
-      << bytes;
+  EXPECT_TRUE(is_fresh_player_file(bytes)) << bytes;
   EXPECT_TRUE(same_modes(terminal.modes(), before));
   EXPECT_EQ(terminal.modes().c_oflag, before.c_oflag);
 }

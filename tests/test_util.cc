@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,6 +66,20 @@ std::vector<std::string> directory_names(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool is_failure_report(const std::string& output, const std::string& text,
+                       const std::string& module) {
+  const std::string head = "\r\n" + text + " in module " + module + " at address ";
+  const std::regex location("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  return output.size() == head.size() + 11 && output.compare(0, head.size(), head) == 0 &&
+         std::regex_match(output.substr(head.size()), location);
+}
+
+bool is_fresh_player_file(const std::string& bytes) {
+  static const std::regex fresh(
+      " 1 \r\n(\\d\\d-\\d\\d-\\d{4})\r\n 1 \r\n\"\",\"The House\",\"\\1\",1000\r\n");
+  return std::regex_match(bytes, fresh);
 }
 
 namespace {
