@@ -1,6 +1,6 @@
 // Letter case as the programs know it: only the ASCII letters a to z have
-// capitals; every other byte, code page 437 letters included, stays as it
-// is, whatever the locale says.
+// capitals (and A to Z small letters); every other byte, code page 437 letters included, stays as
+// it is, whatever the locale says.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,11 @@ namespace felt {
 // 'a' -> 'A'; '\x84' (a with diaeresis) -> '\x84'.
 constexpr char to_capital(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// 'A' -> 'a', for the names and texts shown to the sysop in small letters.
+constexpr char to_small(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // True when `a` and `b` are the same text apart from the case of a to z.

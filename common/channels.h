@@ -25,6 +25,9 @@ struct Channel {
   int number = 0;
   ChannelMode mode = ChannelMode::kInput;
   std::string full_path;  // the normalised DOS form
+  // For diagnostics: the path as given, in capitals, and the host file.
+  std::string shown_path;
+  std::string host_path;
   int fd = -1;
   bool device = false;
   // Standard input or output (KYBD:, SCRN:, CONS:, CON): the program's own,

@@ -3,13 +3,14 @@
 #include <cerrno>
 
 #include "common/capitals.h"
+#include "common/diagnostic.h"
+#include "common/drive_map.h"
 #include "common/failures.h"
 #include "common/os.h"
 
 namespace felt {
 namespace {
 
-constexpr char kDrive = 'C';
 constexpr std::size_t kMaxNameLength = 8;
 constexpr std::size_t kMaxExtensionLength = 3;
 
@@ -157,13 +158,13 @@ class PathBuilder {
     }
   }
 
-  NormalisedPath result(bool has_wildcard) const {
+  NormalisedPath result(char drive, const std::string& root, bool has_wildcard) const {
     NormalisedPath path;
     path.has_wildcard = has_wildcard;
-    path.full = std::string(1, kDrive) + ":";
+    path.full = std::string(1, drive) + ":";
     for (const PathEntry& entry : entries_) path.full += "\\" + entry.dos_name;
     if (entries_.empty()) path.full += "\\";
-    path.host_base = "/";
+    path.host_base = root;
     for (const PathEntry& entry : entries_) {
       if (entry.from_working_directory) {
         if (path.host_base.size() > 1) path.host_base += "/";
@@ -181,10 +182,9 @@ class PathBuilder {
   std::size_t prefix_length_ = 0;
 };
 
-void add_working_directory(PathBuilder& builder) {
-  std::string host;
-  // No current directory means no drive C: to speak of.
-  if (os::current_system().working_directory(host) < 0) raise_failure(kDeviceUnavailable);
+// The current drive's current directory: the working directory below the
+// drive's root, its host names entering the DOS form leniently.
+void add_working_directory(PathBuilder& builder, const std::string& host) {
   std::size_t start = 0;
   while (start < host.size()) {
     std::size_t end = host.find('/', start);
@@ -214,7 +214,9 @@ std::string join_host(const std::string& directory, std::string_view name) {
 
 bool is_path_not_found(int error) { return error == ENOENT || error == ENOTDIR; }
 
-HostFile path_not_found() { return {HostFile::Status::kMissingDirectory, "", 0}; }
+HostFile path_not_found(std::string what) {
+  return {HostFile::Status::kMissingDirectory, "", 0, std::move(what)};
+}
 
 // An entry matches only when its own name is already an eight-and-three
 // name, equal to the component apart from letter case. A name that would
@@ -254,15 +256,25 @@ std::vector<std::string> names_to_probe(std::string_view key, std::string_view g
 
 NormalisedPath normalise_path(std::string_view path) {
   std::size_t i = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (to_capital(path[0]) != kDrive) raise_failure(kDeviceUnavailable);
-    i = 2;
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  if (has_drive) i = 2;
+  bool absolute = i < path.size() && is_separator(path[i]);
+  DriveMap map = read_drive_map(!absolute);
+  char drive = has_drive ? to_capital(path[0]) : map.current;
+  if (!has_drive && drive == 0) {
+    set_failure_detail(shown_path(path) + " (" + no_current_drive_reason(map) + ")");
+    raise_failure(kPathNotFound);
+  }
+  bool lettered = drive >= 'A' && drive <= 'Z';
+  if (!lettered || map.roots[drive - 'A'].empty()) {
+    set_failure_detail(shown_path(path) + " (" + missing_drive_reason(map, drive) + ")");
+    raise_failure(kDeviceUnavailable);
   }
   PathBuilder builder;
-  if (i < path.size() && is_separator(path[i])) {
+  if (absolute) {
     ++i;  // the root; the full form's first backslash
-  } else {
-    add_working_directory(builder);
+  } else if (drive == map.current) {
+    add_working_directory(builder, map.current_rest);
   }
   ComponentBuilder component;
   bool has_wildcard = false;
@@ -278,7 +290,13 @@ NormalisedPath normalise_path(std::string_view path) {
     builder.check_length(component);
   }
   builder.finish(component);
-  return builder.result(has_wildcard);
+  return builder.result(drive, map.roots[drive - 'A'], has_wildcard);
+}
+
+std::string shown_path(std::string_view path) {
+  std::string shown(path);
+  for (char& c : shown) c = to_capital(c);
+  return shown;
 }
 
 std::optional<std::string> normalise_entry_name(std::string_view name) {
@@ -300,8 +318,8 @@ HostFile locate_on_host(const NormalisedPath& path) {
     std::string_view key = without_trailing_dot(path.components[i]);
     if (key.empty()) {
       // A path ending in a separator names the directory itself.
-      if (last) return {HostFile::Status::kFound, directory, 0};
-      return path_not_found();
+      if (last) return {HostFile::Status::kFound, directory, 0, {}};
+      return path_not_found("an empty directory name in " + directory);
     }
     int error = system.list_directory(directory, names);
     if (error == -EACCES) {
@@ -314,29 +332,30 @@ HostFile locate_on_host(const NormalisedPath& path) {
           names.push_back(std::move(name));
           break;
         }
-        if (!is_path_not_found(-probe)) return {HostFile::Status::kError, directory, -probe};
+        if (!is_path_not_found(-probe)) return {HostFile::Status::kError, directory, -probe, {}};
       }
     } else if (error < 0) {
-      if (is_path_not_found(-error)) return path_not_found();
-      return {HostFile::Status::kError, directory, -error};
+      if (is_path_not_found(-error)) return path_not_found("no directory " + directory);
+      return {HostFile::Status::kError, directory, -error, {}};
     }
     const std::string* entry = match_entry(names, key);
     if (entry == nullptr) {
-      if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0};
-      return path_not_found();
+      if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0, {}};
+      return path_not_found("no directory " + std::string(key) + " in " + directory);
     }
     std::string next = join_host(directory, *entry);
     if (!last) {
       os::FileKind kind;
       error = system.kind_of_path(next, kind);
       if (error < 0 && !is_path_not_found(-error)) {
-        return {HostFile::Status::kError, next, -error};
+        return {HostFile::Status::kError, next, -error, {}};
       }
-      if (error < 0 || kind != os::FileKind::kDirectory) return path_not_found();
+      if (error < 0) return path_not_found("no directory " + next);
+      if (kind != os::FileKind::kDirectory) return path_not_found(next + " is not a directory");
     }
     directory = std::move(next);
   }
-  return {HostFile::Status::kFound, directory, 0};
+  return {HostFile::Status::kFound, directory, 0, {}};
 }
 
 }  // namespace felt

@@ -12,8 +12,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
+
+#include "common/capitals.h"
 
 namespace felt::os {
 namespace {
@@ -218,6 +222,13 @@ int System::working_directory(std::string& path) {
   return 0;
 }
 
+bool System::environment_variable(const std::string& name, std::string& value) {
+  const char* found = std::getenv(name.c_str());
+  if (found == nullptr) return false;
+  value = found;
+  return true;
+}
+
 bool System::is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 int System::terminal_columns(int fd) {
@@ -296,6 +307,15 @@ void fill_closed_standard_descriptors() {
     int opened = ::open(kNullDevicePath, O_RDWR);
     if (opened >= 0 && opened != fd) ::close(opened);
   }
+}
+
+std::string error_text(int error) {
+  char buffer[256];
+  // The GNU strerror_r gives its text, which may or may not be `buffer`.
+  std::string text = ::strerror_r(error, buffer, sizeof buffer);
+  // "Permission denied" -> "permission denied"; an acronym keeps its capitals.
+  if (text.size() >= 2 && to_small(text[1]) == text[1]) text[0] = to_small(text[0]);
+  return text;
 }
 
 void write_standard_error(std::string_view bytes) {

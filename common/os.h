@@ -53,6 +53,8 @@ class System {
   virtual int list_directory(const std::string& path, std::vector<std::string>& names);
   // The process's working directory as an absolute host path.
   virtual int working_directory(std::string& path);
+  // The value of the environment variable `name`; false when it is unset.
+  virtual bool environment_variable(const std::string& name, std::string& value);
 
   // Console and terminal.
   virtual bool is_terminal(int fd);
@@ -90,6 +92,10 @@ System* use_system(System* system);
 // takes descriptor 0, 1 or 2 and so receives console bytes meant for them.
 // Called first thing at start-up.
 void fill_closed_standard_descriptors();
+
+// The operating system's reason for `error` (an errno), in lower case as it
+// stands inside a sentence: "permission denied", "no space left on device".
+std::string error_text(int error);
 
 // Writes `bytes` to standard error directly, outside the swappable system,
 // so that a diagnostic neither counts as a call a test means to fail nor
