@@ -156,6 +156,24 @@ RunResult run_program_in(const std::string& directory, const std::string& progra
   return {output, status};
 }
 
+RunWithErrors run_program_with_errors(const std::string& directory, const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& input) {
+  // The child inherits standard error: point ours at a file for the run.
+  char pattern[] = "/tmp/felt-stderr-XXXXXX";
+  int file = ::mkstemp(pattern);
+  if (file < 0) throw std::runtime_error("mkstemp failed");
+  int saved = ::dup(2);
+  ::dup2(file, 2);
+  ::close(file);
+  RunWithErrors result{run_program_in(directory, program, args, input), ""};
+  ::dup2(saved, 2);
+  ::close(saved);
+  result.errors = read_file(pattern);
+  ::unlink(pattern);
+  return result;
+}
+
 RunResult run_program_limited(const std::string& directory, const std::string& program,
                               const std::vector<std::string>& args, const ChildLimits& limits) {
   int out_pipe[2];
