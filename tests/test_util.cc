@@ -77,9 +77,9 @@ bool is_failure_report(const std::string& output, const std::string& text,
 }
 
 bool is_fresh_player_file(const std::string& bytes) {
-  static const std::regex fresh(
+  static const std::regex kFresh(
       " 1 \r\n(\\d\\d-\\d\\d-\\d{4})\r\n 1 \r\n\"\",\"The House\",\"\\1\",1000\r\n");
-  return std::regex_match(bytes, fresh);
+  return std::regex_match(bytes, kFresh);
 }
 
 namespace {
