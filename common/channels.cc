@@ -288,6 +288,8 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
   if (channel->device && !channel->console && mode == ChannelMode::kOutput &&
       system.is_terminal(channel->fd)) {
     channel->raw_terminal = system.enter_raw_output_mode(channel->fd) == 0;
+    // Even a crash must leave the terminal as it was found.
+    if (channel->raw_terminal) os::restore_terminal_on_crash_signals();
   }
   channel->capacity = channel->device               ? 1
                       : mode == ChannelMode::kInput ? kInputBlockBytes
