@@ -5,6 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "common/capitals.h"
+#include "common/device_names.h"
+#include "common/diagnostic.h"
 #include "common/dos_path.h"
 #include "common/failures.h"
 #include "common/os.h"
@@ -16,35 +19,11 @@ constexpr int kMaxChannel = 255;
 
 std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
 
-bool is_letter_match(std::string_view path, std::string_view device) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = path[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != device[i]) return false;
-  }
-  return true;
-}
-
-// The device a path such as "SCRN:" names, when it names one.
-enum class SystemDevice { kNone, kKeyboard, kScreen, kUnavailable };
-
-SystemDevice system_device_of(std::string_view path) {
-  if (path.size() < 5 || path[4] != ':') return SystemDevice::kNone;
-  if (is_letter_match(path, "KYBD")) return SystemDevice::kKeyboard;
-  if (is_letter_match(path, "SCRN") || is_letter_match(path, "CONS")) return SystemDevice::kScreen;
-  for (std::string_view name : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
-    if (is_letter_match(path, name)) return SystemDevice::kUnavailable;
-  }
-  return SystemDevice::kNone;
-}
-
-// Failures for an open that the operating system refused.
-int open_failure(int error, ChannelMode mode) {
-  bool input = mode == ChannelMode::kInput;
+// Refusals that an open, a write-out and a close map alike: the system's
+// own "no" (a read-only file, a directory) is an access error, a file held
+// busy or on a read-only disk a denied permission. 0 for any other errno.
+int refusal_failure(int error) {
   switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -53,30 +32,33 @@ int open_failure(int error, ChannelMode mode) {
     case ETXTBSY:
     case EBUSY:
       return kPermissionDenied;
-    case EMFILE:
-    case ENFILE:
-      return input ? kFileNotFound : kTooManyFiles;
+    default:
+      return 0;
+  }
+}
+
+// Failures for an open that the operating system refused.
+int open_failure(int error, ChannelMode mode) {
+  if (int failure = refusal_failure(error)) return failure;
+  bool input = mode == ChannelMode::kInput;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
     case EIO:
       return kDeviceIoError;
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
-    default:
+    default:  // EMFILE, ENFILE, and what no row names
       return input ? kFileNotFound : kTooManyFiles;
   }
 }
 
 // Failures for a write-out, truncation or close that the system refused.
 int write_failure(int error, bool device) {
+  if (int failure = refusal_failure(error)) return failure;
   switch (error) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kPathFileAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -94,6 +76,35 @@ int read_failure(int error, bool device) {
   return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
 }
 
+// Ends the open or the transfer with `failure`, its diagnostic saying
+// `detail`.
+[[noreturn]] void refuse(int failure, std::string detail) {
+  set_failure_detail(std::move(detail));
+  raise_failure(failure);
+}
+
+// "BULL.ANS (/srv/bbs/BULL.ANS: no space left on device)"
+std::string about(std::string_view shown, std::string_view host, std::string_view what) {
+  std::string text(shown);
+  text += " (";
+  text += host;
+  text += ": ";
+  text += what;
+  text += ")";
+  return text;
+}
+
+std::string about(const Channel& channel, std::string_view what) {
+  return about(channel.shown_path, channel.host_path, what);
+}
+
+// The failure for a refused write-out, truncation or close, its diagnostic
+// noted.
+int transfer_failure(const Channel& channel, int error) {
+  set_failure_detail(about(channel, os::error_text(error)));
+  return write_failure(error, channel.device);
+}
+
 // Writes out the buffer; the failure number, or 0. The buffer counts as
 // empty from the moment the write is attempted, whatever the disk took.
 int write_out(Channel& channel) {
@@ -104,7 +115,7 @@ int write_out(Channel& channel) {
     if (error < 0) {
       channel.write_failed = true;
       channel.fill = 0;
-      return write_failure(-error, channel.device);
+      return transfer_failure(channel, -error);
     }
   }
   if (channel.fill == 0) return 0;
@@ -113,10 +124,12 @@ int write_out(Channel& channel) {
   long written = system.write(channel.fd, channel.buffer.data(), offered);
   if (written < 0) {
     channel.write_failed = true;
-    return write_failure(static_cast<int>(-written), channel.device);
+    return transfer_failure(channel, static_cast<int>(-written));
   }
   if (static_cast<std::size_t>(written) < offered) {
     channel.write_failed = true;
+    set_failure_detail(about(
+        channel, "took " + std::to_string(written) + " of " + std::to_string(offered) + " bytes"));
     return channel.device ? kDeviceIoError : kDiskFull;
   }
   return 0;
@@ -130,22 +143,32 @@ void close_one(int number) {
   if (channel->mode == ChannelMode::kOutput && !channel->write_failed) {
     failure = write_out(*channel);
   }
-  if (channel->fd > os::kStdout) {
+  if (channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+  if (!channel->console) {
     int error = os::current_system().close(channel->fd);
-    if (error < 0 && failure == 0) failure = write_failure(-error, channel->device);
+    if (error < 0 && failure == 0) failure = transfer_failure(*channel, -error);
   }
   if (failure != 0) raise_failure(failure);
 }
 
-int open_host_file(const HostFile& file, ChannelMode mode) {
+// "/srv/bbs/BULL.ANS" -> "/srv/bbs"
+std::string_view directory_of(std::string_view host) {
+  std::size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string_view::npos ? "/" : host.substr(0, slash);
+}
+
+int open_host_file(const HostFile& file, ChannelMode mode, const std::string& shown) {
   os::System& system = os::current_system();
   switch (file.status) {
     case HostFile::Status::kMissingDirectory:
-      raise_failure(kPathNotFound);
+      refuse(kPathNotFound, shown + " (" + file.missing + ")");
     case HostFile::Status::kError:
-      raise_failure(open_failure(file.error, mode));
+      refuse(open_failure(file.error, mode), about(shown, file.path, os::error_text(file.error)));
     case HostFile::Status::kMissing:
-      if (mode == ChannelMode::kInput) raise_failure(kFileNotFound);
+      if (mode == ChannelMode::kInput) {
+        refuse(kFileNotFound,
+               shown + " (no such file in " + std::string(directory_of(file.path)) + ")");
+      }
       break;
     case HostFile::Status::kFound:
       break;
@@ -153,21 +176,31 @@ int open_host_file(const HostFile& file, ChannelMode mode) {
   int fd;
   if (mode == ChannelMode::kInput) {
     fd = system.open_for_reading(file.path);
-    if (fd == -ENOENT) raise_failure(kFileNotFound);
-    if (fd < 0) raise_failure(open_failure(-fd, mode));
+    if (fd == -ENOENT) refuse(kFileNotFound, about(shown, file.path, os::error_text(ENOENT)));
+    if (fd < 0) refuse(open_failure(-fd, mode), about(shown, file.path, os::error_text(-fd)));
     return fd;
   }
   if (file.status == HostFile::Status::kFound) {
     fd = system.open_for_writing(file.path);
-    // A file that vanished since the lookup is created like a missing one.
     if (fd != -ENOENT) {
-      if (fd < 0) raise_failure(open_failure(-fd, mode));
+      if (fd < 0) refuse(open_failure(-fd, mode), about(shown, file.path, os::error_text(-fd)));
       return fd;
     }
+    // The entry is there but its file is not: a symbolic link to a file not
+    // made yet (or a file that vanished since the lookup). Create what it
+    // points to; a missing directory on the way is "Path not found".
+    fd = system.open_or_create(file.path);
+    if (fd < 0) {
+      refuse(open_failure(-fd, mode),
+             about(shown, file.path, "cannot create what it names: " + os::error_text(-fd)));
+    }
+    return fd;
   }
   fd = system.create_file(file.path);
-  if (fd == -ENOSPC || fd == -EDQUOT) raise_failure(kTooManyFiles);
-  if (fd < 0) raise_failure(open_failure(-fd, mode));
+  if (fd < 0) {
+    std::string detail = about(shown, file.path, "cannot create: " + os::error_text(-fd));
+    refuse(fd == -ENOSPC || fd == -EDQUOT ? kTooManyFiles : open_failure(-fd, mode), detail);
+  }
   return fd;
 }
 
@@ -177,17 +210,20 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
                   CallSite site) {
   note_call_site(site);
   if (path.empty()) raise_failure(kBadFileNameOrNumber);
-  SystemDevice system_device = system_device_of(path);
+  // What any failure of the open concerns, unless a step says more.
+  std::string shown = shown_path(path);
+  set_failure_detail(shown);
+  DeviceName device = colon_device_of(path);
   NormalisedPath normalised;
-  if (system_device == SystemDevice::kUnavailable) raise_failure(kDeviceUnavailable);
-  if (system_device == SystemDevice::kNone) {
+  if (device == DeviceName::kUnavailable) {
+    refuse(kDeviceUnavailable, shown + " (a device this system has not got)");
+  }
+  if (device == DeviceName::kNone) {
     normalised = normalise_path(path);
     if (normalised.has_wildcard) raise_failure(kBadFileName);
   } else {
     // "scrn:" and "SCRN:" are the same device, whatever follows the colon.
-    for (char c : path.substr(0, 5)) {
-      normalised.full += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (char c : path.substr(0, 5)) normalised.full += to_capital(c);
   }
   // -1 asks for something that no program of the system uses.
   if (number < 1 || number > kMaxChannel) raise_failure(kBadFileNameOrNumber);
@@ -196,8 +232,8 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
     raise_failure(kIllegalFunctionCall);
   }
   // The keyboard only gives bytes and the screen only takes them.
-  if ((system_device == SystemDevice::kKeyboard && mode != ChannelMode::kInput) ||
-      (system_device == SystemDevice::kScreen && mode != ChannelMode::kOutput)) {
+  if ((device == DeviceName::kKeyboard && mode != ChannelMode::kInput) ||
+      (device == DeviceName::kScreen && mode != ChannelMode::kOutput)) {
     raise_failure(kBadFileMode);
   }
   if (mode == ChannelMode::kOutput) {
@@ -205,33 +241,63 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
       if (other && other->full_path == normalised.full) raise_failure(kFileAlreadyOpen);
     }
   }
+  if (device == DeviceName::kNone) device = reserved_device_of(normalised.full);
+  if (device == DeviceName::kUnavailable) {
+    refuse(kDeviceUnavailable, shown + " (a device this system has not got)");
+  }
 
   auto channel = std::make_unique<Channel>();
   channel->number = number;
   channel->mode = mode;
   channel->full_path = normalised.full;
-  if (system_device == SystemDevice::kKeyboard) {
-    channel->fd = os::kStdin;
-  } else if (system_device == SystemDevice::kScreen) {
-    channel->fd = os::kStdout;
-  } else {
-    channel->fd = open_host_file(locate_on_host(normalised), mode);
-  }
+  channel->shown_path = shown;
+  os::System& system = os::current_system();
   os::FileKind kind = os::FileKind::kCharDevice;
-  if (system_device == SystemDevice::kNone) {
-    int error = os::current_system().kind_of(channel->fd, kind);
+  switch (device) {
+    case DeviceName::kKeyboard:
+    case DeviceName::kScreen:
+    case DeviceName::kConsole:
+      channel->console = true;
+      channel->fd = mode == ChannelMode::kInput ? os::kStdin : os::kStdout;
+      channel->host_path = mode == ChannelMode::kInput ? "standard input" : "standard output";
+      break;
+    case DeviceName::kNull:
+      channel->host_path = os::kNullDevicePath;
+      channel->fd =
+          open_host_file({HostFile::Status::kFound, channel->host_path, 0, {}}, mode, shown);
+      break;
+    case DeviceName::kNone:
+    case DeviceName::kUnavailable: {
+      HostFile file = locate_on_host(normalised);
+      channel->host_path = file.path;
+      channel->fd = open_host_file(file, mode, shown);
+      break;
+    }
+  }
+  if (!channel->console) {
+    int error = system.kind_of(channel->fd, kind);
     if (error < 0 || kind == os::FileKind::kDirectory) {
-      os::current_system().close(channel->fd);
-      raise_failure(error < 0 ? open_failure(-error, mode) : kPathFileAccessError);
+      system.close(channel->fd);
+      if (error < 0) refuse(open_failure(-error, mode), about(*channel, os::error_text(-error)));
+      refuse(kPathFileAccessError, about(*channel, "a directory, not a file"));
     }
   }
   channel->device = kind != os::FileKind::kRegular;
+  // A terminal or serial line would turn each line feed of a bulletin into
+  // a carriage return and a line feed; the bytes must pass as written.
+  if (channel->device && !channel->console && mode == ChannelMode::kOutput &&
+      system.is_terminal(channel->fd)) {
+    channel->raw_terminal = system.enter_raw_output_mode(channel->fd) == 0;
+    // Even a crash must leave the terminal as it was found.
+    if (channel->raw_terminal) os::restore_terminal_on_crash_signals();
+  }
   channel->capacity = channel->device               ? 1
                       : mode == ChannelMode::kInput ? kInputBlockBytes
                                                     : kChannelBufferBytes;
   channel->buffer.resize(channel->capacity);
   channel->truncate_pending = mode == ChannelMode::kOutput && !channel->device;
   g_channels[number] = std::move(channel);
+  clear_failure_detail();
 }
 
 void close_channels(std::initializer_list<int> numbers, CallSite site) {
@@ -271,7 +337,10 @@ int channel_take_byte_slow(Channel& channel) {
   if (channel.at_end) return -1;
   if (channel.next == channel.fill) {
     long n = os::current_system().read(channel.fd, channel.buffer.data(), channel.capacity);
-    if (n < 0) raise_failure(read_failure(static_cast<int>(-n), channel.device));
+    if (n < 0) {
+      refuse(read_failure(static_cast<int>(-n), channel.device),
+             about(channel, os::error_text(static_cast<int>(-n))));
+    }
     channel.fill = static_cast<std::size_t>(n);
     channel.next = 0;
     channel.limit = 0;
@@ -295,7 +364,8 @@ int channel_take_byte_slow(Channel& channel) {
 
 void reset_channels() {
   for (auto& channel : g_channels) {
-    if (channel && channel->fd > os::kStdout) os::current_system().close(channel->fd);
+    if (channel && channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+    if (channel && !channel->console) os::current_system().close(channel->fd);
     channel.reset();
   }
 }

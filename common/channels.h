@@ -25,8 +25,16 @@ struct Channel {
   int number = 0;
   ChannelMode mode = ChannelMode::kInput;
   std::string full_path;  // the normalised DOS form
+  // For diagnostics: the path as given, in capitals, and the host file.
+  std::string shown_path;
+  std::string host_path;
   int fd = -1;
   bool device = false;
+  // Standard input or output (KYBD:, SCRN:, CONS:, CON): the program's own,
+  // never closed by the channel.
+  bool console = false;
+  // A terminal switched to raw output for the channel's life.
+  bool raw_terminal = false;
   bool truncate_pending = false;
   bool write_failed = false;                   // never written to again; its bytes are dropped
   std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
@@ -50,7 +58,11 @@ struct Channel {
 // SCRN: and CONS: (output only) are standard output, KYBD: (input only)
 // standard input, each with a one-byte buffer; the wrong mode gives "Bad
 // file mode". COM1:, COM2:, LPT1: to LPT3: and PIPE: give "Device
-// unavailable". Channel number -1 gives "Bad file name or number".
+// unavailable". A last component named NUL (any extension, any directory)
+// is the null device, CON standard input or output by the mode, AUX, PRN,
+// COM1 to COM4 and LPT1 to LPT3 "Device unavailable". A terminal opened as
+// a device takes the bytes untranslated until the close. Channel number -1
+// gives "Bad file name or number".
 void open_channel(std::string_view path, int number, int record_length, ChannelMode mode,
                   CallSite site = CallSite::current());
 

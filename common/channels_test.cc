@@ -345,8 +345,8 @@ TEST_F(Channels, MissingDirectoryComponentIsPathNotFound) {
     ScopedSystem scoped(system);
     system.fail_every("list_directory", ENOENT);
     EXPECT_EQ(failure_of([&] { open_channel("x.dat", 2, -1, mode); }), kPathNotFound);
-    system.fail_every("list_directory", EACCES);
-    EXPECT_EQ(failure_of([&] { open_channel("x.dat", 2, -1, mode); }), kPathFileAccessError);
+    system.fail_every("list_directory", EIO);
+    EXPECT_EQ(failure_of([&] { open_channel("x.dat", 2, -1, mode); }), kDeviceIoError);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "common/command_line.h"
 
+#include "common/capitals.h"
+
 namespace felt {
 namespace {
 std::string g_tail;
@@ -21,8 +23,7 @@ Text command_line_text() {
   std::size_t i = 0;
   while (i < g_tail.size() && g_tail[i] == ' ') ++i;
   for (; i < g_tail.size() && g_tail[i] != '\r' && g_tail[i] != '\0'; ++i) {
-    char c = g_tail[i];
-    text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    text.push_back(to_capital(g_tail[i]));
   }
   return text;
 }

@@ -13,7 +13,10 @@ void console_start();
 // Writes the bytes in order, with no fit rule. On a terminal a printable
 // byte (32 to 255) takes one column and wraps after the last one; on a
 // UTF-8 terminal bytes 128 to 255 are shown as their code page 437
-// characters. Redirected, bytes pass unchanged.
+// characters. Redirected, every byte passes unchanged, each one counts as a
+// column and no line is ever broken; the only carriage return the console
+// writes is `console_line_end`'s, which a line feed follows, so redirected
+// output ends its lines as files do.
 void console_write_text(std::string_view bytes);
 void console_write_byte(std::uint8_t byte);
 // Carriage return and line feed, on a terminal and redirected alike.

@@ -2,19 +2,19 @@
 
 #include <cerrno>
 
+#include "common/capitals.h"
+#include "common/diagnostic.h"
+#include "common/drive_map.h"
 #include "common/failures.h"
 #include "common/os.h"
 
 namespace felt {
 namespace {
 
-constexpr char kDrive = 'C';
 constexpr std::size_t kMaxNameLength = 8;
 constexpr std::size_t kMaxExtensionLength = 3;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-char to_capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_forbidden(char c) {
   if (static_cast<unsigned char>(c) < 32) return true;
@@ -46,6 +46,7 @@ class ComponentBuilder {
   bool add(char c, bool& wildcard) {
     if (is_forbidden(c)) return false;
     if (c == '*' || c == '?') wildcard = true;
+    given_ += c;
     c = to_capital(c);
     if (text_.empty() && c == '.') {
       leading_dot_ = true;
@@ -86,6 +87,7 @@ class ComponentBuilder {
   }
 
   const std::string& text() const { return text_; }
+  const std::string& given() const { return given_; }
   bool is_dot() const { return text_ == "."; }
   bool is_dot_dot() const { return text_ == ".."; }
   void clear() { *this = ComponentBuilder{}; }
@@ -109,6 +111,7 @@ class ComponentBuilder {
   }
 
   std::string text_;
+  std::string given_;  // the characters as the path gave them
   std::size_t name_length_ = 0;
   std::size_t extension_length_ = 0;
   bool has_dot_ = false;
@@ -118,7 +121,9 @@ class ComponentBuilder {
 
 struct PathEntry {
   std::string dos_name;
-  std::string host_name;  // only for the working directory's own components
+  // The host directory's name for the working directory's own components,
+  // else the component as the path gave it.
+  std::string host_name;
   bool from_working_directory = false;
 };
 
@@ -142,7 +147,7 @@ class PathBuilder {
       entries_.pop_back();
       return;
     }
-    push({component.text(), "", false});
+    push({component.text(), component.given(), false});
   }
 
   void check_length(const ComponentBuilder& component) const {
@@ -153,19 +158,20 @@ class PathBuilder {
     }
   }
 
-  NormalisedPath result(bool has_wildcard) const {
+  NormalisedPath result(char drive, const std::string& root, bool has_wildcard) const {
     NormalisedPath path;
     path.has_wildcard = has_wildcard;
-    path.full = std::string(1, kDrive) + ":";
+    path.full = std::string(1, drive) + ":";
     for (const PathEntry& entry : entries_) path.full += "\\" + entry.dos_name;
     if (entries_.empty()) path.full += "\\";
-    path.host_base = "/";
+    path.host_base = root;
     for (const PathEntry& entry : entries_) {
       if (entry.from_working_directory) {
         if (path.host_base.size() > 1) path.host_base += "/";
         path.host_base += entry.host_name;
       } else {
         path.components.push_back(entry.dos_name);
+        path.given_components.push_back(entry.host_name);
       }
     }
     return path;
@@ -176,10 +182,9 @@ class PathBuilder {
   std::size_t prefix_length_ = 0;
 };
 
-void add_working_directory(PathBuilder& builder) {
-  std::string host;
-  // No current directory means no drive C: to speak of.
-  if (os::current_system().working_directory(host) < 0) raise_failure(kDeviceUnavailable);
+// The current drive's current directory: the working directory below the
+// drive's root, its host names entering the DOS form leniently.
+void add_working_directory(PathBuilder& builder, const std::string& host) {
   std::size_t start = 0;
   while (start < host.size()) {
     std::size_t end = host.find('/', start);
@@ -209,7 +214,21 @@ std::string join_host(const std::string& directory, std::string_view name) {
 
 bool is_path_not_found(int error) { return error == ENOENT || error == ENOTDIR; }
 
-HostFile path_not_found() { return {HostFile::Status::kMissingDirectory, "", 0}; }
+HostFile path_not_found(std::string what) {
+  return {HostFile::Status::kMissingDirectory, "", 0, std::move(what)};
+}
+
+// An entry matches only when its own name is already an eight-and-three
+// name, equal to the component apart from letter case. A name that would
+// have to be cut or changed to fit (PLAYERIN.DAT~, felt.config) is no file
+// the game could have made; a backup beside the live file must never be
+// taken for it.
+bool entry_matches(const std::string& name, std::string_view key) {
+  if (name == key) return true;
+  std::optional<std::string> normalised = normalise_entry_name(name);
+  return normalised && equal_apart_from_case(*normalised, name) &&
+         without_trailing_dot(*normalised) == key;
+}
 
 // The directory entry that a normalised component names: the one spelled
 // exactly as the program would create it, else the first in byte order.
@@ -217,26 +236,45 @@ const std::string* match_entry(const std::vector<std::string>& names, std::strin
   const std::string* best = nullptr;
   for (const std::string& name : names) {
     if (name == key) return &name;
-    std::optional<std::string> normalised = normalise_entry_name(name);
-    if (!normalised || without_trailing_dot(*normalised) != key) continue;
+    if (!entry_matches(name, key)) continue;
     if (best == nullptr || name < *best) best = &name;
   }
   return best;
+}
+
+// In a directory that can be searched but not listed, the names the
+// component can be looked for under: in capitals, then as the path gave it
+// when that is the same name in other letter case.
+std::vector<std::string> names_to_probe(std::string_view key, std::string_view given) {
+  std::vector<std::string> names{std::string(key)};
+  given = without_trailing_dot(given);
+  if (given != key && entry_matches(std::string(given), key)) names.emplace_back(given);
+  return names;
 }
 
 }  // namespace
 
 NormalisedPath normalise_path(std::string_view path) {
   std::size_t i = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (to_capital(path[0]) != kDrive) raise_failure(kDeviceUnavailable);
-    i = 2;
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  if (has_drive) i = 2;
+  bool absolute = i < path.size() && is_separator(path[i]);
+  DriveMap map = read_drive_map(!absolute);
+  char drive = has_drive ? to_capital(path[0]) : map.current;
+  if (!has_drive && drive == 0) {
+    set_failure_detail(shown_path(path) + " (" + no_current_drive_reason(map) + ")");
+    raise_failure(kPathNotFound);
+  }
+  bool lettered = drive >= 'A' && drive <= 'Z';
+  if (!lettered || map.roots[drive - 'A'].empty()) {
+    set_failure_detail(shown_path(path) + " (" + missing_drive_reason(map, drive) + ")");
+    raise_failure(kDeviceUnavailable);
   }
   PathBuilder builder;
-  if (i < path.size() && is_separator(path[i])) {
+  if (absolute) {
     ++i;  // the root; the full form's first backslash
-  } else {
-    add_working_directory(builder);
+  } else if (drive == map.current) {
+    add_working_directory(builder, map.current_rest);
   }
   ComponentBuilder component;
   bool has_wildcard = false;
@@ -252,7 +290,13 @@ NormalisedPath normalise_path(std::string_view path) {
     builder.check_length(component);
   }
   builder.finish(component);
-  return builder.result(has_wildcard);
+  return builder.result(drive, map.roots[drive - 'A'], has_wildcard);
+}
+
+std::string shown_path(std::string_view path) {
+  std::string shown(path);
+  for (char& c : shown) c = to_capital(c);
+  return shown;
 }
 
 std::optional<std::string> normalise_entry_name(std::string_view name) {
@@ -274,31 +318,44 @@ HostFile locate_on_host(const NormalisedPath& path) {
     std::string_view key = without_trailing_dot(path.components[i]);
     if (key.empty()) {
       // A path ending in a separator names the directory itself.
-      if (last) return {HostFile::Status::kFound, directory, 0};
-      return path_not_found();
+      if (last) return {HostFile::Status::kFound, directory, 0, {}};
+      return path_not_found("an empty directory name in " + directory);
     }
     int error = system.list_directory(directory, names);
-    if (error < 0) {
-      if (is_path_not_found(-error)) return path_not_found();
-      return {HostFile::Status::kError, directory, -error};
+    if (error == -EACCES) {
+      // Not listable; the operating system may still let us reach a name.
+      names.clear();
+      for (std::string& name : names_to_probe(key, path.given_components[i])) {
+        os::FileKind kind;
+        int probe = system.kind_of_path(join_host(directory, name), kind);
+        if (probe == 0) {
+          names.push_back(std::move(name));
+          break;
+        }
+        if (!is_path_not_found(-probe)) return {HostFile::Status::kError, directory, -probe, {}};
+      }
+    } else if (error < 0) {
+      if (is_path_not_found(-error)) return path_not_found("no directory " + directory);
+      return {HostFile::Status::kError, directory, -error, {}};
     }
     const std::string* entry = match_entry(names, key);
     if (entry == nullptr) {
-      if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0};
-      return path_not_found();
+      if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0, {}};
+      return path_not_found("no directory " + std::string(key) + " in " + directory);
     }
     std::string next = join_host(directory, *entry);
     if (!last) {
       os::FileKind kind;
       error = system.kind_of_path(next, kind);
       if (error < 0 && !is_path_not_found(-error)) {
-        return {HostFile::Status::kError, next, -error};
+        return {HostFile::Status::kError, next, -error, {}};
       }
-      if (error < 0 || kind != os::FileKind::kDirectory) return path_not_found();
+      if (error < 0) return path_not_found("no directory " + next);
+      if (kind != os::FileKind::kDirectory) return path_not_found(next + " is not a directory");
     }
     directory = std::move(next);
   }
-  return {HostFile::Status::kFound, directory, 0};
+  return {HostFile::Status::kFound, directory, 0, {}};
 }
 
 }  // namespace felt

@@ -1,5 +1,5 @@
-// Paths as the programs see them (drive C:, capitals, eight-and-three names,
-// backslashes) and how such a path finds its file on the host.
+// Paths as the programs see them (drive letters, capitals, eight-and-three
+// names, backslashes) and how such a path finds its file on the host.
 #pragma once
 
 #include <optional>
@@ -19,7 +19,8 @@ struct NormalisedPath {
   std::string full;
   bool has_wildcard = false;  // a * or ? somewhere in it
   // Where the host lookup starts: the working directory (less any host
-  // directories that a `..` climbed out of) or "/" for an absolute path.
+  // directories that a `..` climbed out of), or the drive's root for an
+  // absolute path or another drive.
   std::string host_base;
   // The components of the given path below `host_base`, normalised
   // (capitals, eight-and-three), to be matched against directory entries.
@@ -27,16 +28,27 @@ struct NormalisedPath {
   // stands for the directory named before it (a path ending in a backslash,
   // or "C:" alone).
   std::vector<std::string> components;
+  // The same components as the path gave them (playerin.dat for
+  // PLAYERIN.DAT), for a directory that can be searched but not listed.
+  std::vector<std::string> given_components;
 };
 
-// Normalises `path` by the path rules, with C: the only drive and its
-// current directory the process's working directory. `path` is not empty.
-// Raises "Bad file name" for a path that breaks the rules (a forbidden
-// character, a second dot in a name, a name starting with a dot, a `..`
-// above the root, a full form over 129 characters) and "Device unavailable"
-// for another drive letter or when the working directory cannot be read.
-// Wildcards are not refused here, only marked.
+// Normalises `path` by the path rules, on the drives of the drive map (C:
+// alone, the host's root, when no drive is mapped): the current drive's
+// current directory is the working directory below its root, every other
+// drive's is its root. `path` is not empty. Raises "Bad file name" for a
+// path that breaks the rules (a forbidden character, a second dot in a
+// name, a name starting with a dot, a `..` above the root, a full form over
+// 129 characters), "Device unavailable" for a drive letter without a
+// directory or when the working directory cannot be read, and "Path not
+// found" for a path on the current drive when no drive holds the working
+// directory. Wildcards are not refused here, only marked.
 NormalisedPath normalise_path(std::string_view path);
+
+// A path as given, as diagnostics show it: in capitals, as the programs
+// see it ("c:\\bbs\\bull.ans" -> "C:\\BBS\\BULL.ANS"), but neither cut nor
+// joined to the current directory.
+std::string shown_path(std::string_view path);
 
 // The normalised form of one directory entry's name by the same component
 // rules (abcdefghij -> ABCDEFGH.IJ, file.text -> FILE.TEX), or nothing when
@@ -55,12 +67,18 @@ struct HostFile {
   Status status;
   std::string path;
   int error = 0;
+  // For kMissingDirectory, what is missing, for a diagnostic: "no
+  // directory BULLETIN in /srv/dos", "/srv/dos/notes is not a directory".
+  std::string missing;
 };
 
-// Finds the host file for a normalised path: each component matches the
-// directory entry whose normalised name equals it, an entry named exactly
-// so (in capitals) first, otherwise the first match in byte order of names.
-// A trailing dot is no part of a name: ABC. and ABC are the same file.
+// Finds the host file for a normalised path: each component matches a
+// directory entry whose own name is an eight-and-three name equal to it
+// apart from letter case (PLAYERIN.DAT~ and felt.config match nothing), an
+// entry named exactly so (in capitals) first, otherwise the first match in
+// byte order of names. A trailing dot is no part of a name: ABC. and ABC
+// are the same file. In a directory that can be searched but not listed,
+// the name in capitals is tried, then the name as the path gave it.
 HostFile locate_on_host(const NormalisedPath& path);
 
 }  // namespace felt

@@ -246,10 +246,23 @@ TEST_F(LocateOnHost, ExactCapitalsWinElseFirstInByteOrder) {
   EXPECT_EQ(locate("playerin.dat").path, in_door("PLAYERIN.DAT"));
 }
 
-TEST_F(LocateOnHost, LongNamesMatchByTheirNormalisedForm) {
-  testing::write_file(in_door("file.text"), "a");
-  EXPECT_EQ(locate("FILE.TEX").path, in_door("file.text"));
-  EXPECT_EQ(locate("file.textile").path, in_door("file.text"));
+// A name that would have to be cut or changed to fit eight-and-three is no
+// file the game could have made: a backup beside the live file is never
+// taken for it, whatever the live file's letter case.
+TEST_F(LocateOnHost, OnlyEightAndThreeNamesMatch) {
+  for (std::string name : {"file.text", "PLAYERIN.DAT~", "PLAYERIN.DAT-old", "playerin.dat.bak",
+                           "felt.config", "abcdefghij", "ABCDEFGH.IJ~"}) {
+    testing::write_file(in_door(name), "backup");
+  }
+  for (std::string_view asked :
+       {"FILE.TEX", "file.textile", "playerin.dat", "felt.con", "ABCDEFGH.IJ", "abcdefghij"}) {
+    HostFile file = locate(asked);
+    EXPECT_EQ(file.status, HostFile::Status::kMissing) << asked << " found " << file.path;
+  }
+  testing::write_file(in_door("playerin.dat"), "live");
+  EXPECT_EQ(locate("PLAYERIN.DAT").path, in_door("playerin.dat"));
+  testing::write_file(in_door("Felt.Cfg"), "live");
+  EXPECT_EQ(locate("felt.cfg").path, in_door("Felt.Cfg"));
 }
 
 TEST_F(LocateOnHost, RefusedNamesNeverMatch) {
@@ -305,12 +318,59 @@ TEST_F(LocateOnHost, DirectoriesOnTheWay) {
 TEST_F(LocateOnHost, UnreadableDirectoryGivesItsErrno) {
   testing::FaultySystem system;
   ScopedSystem scoped(system);
-  system.fail_every("list_directory", EACCES);
+  system.fail_every("list_directory", EIO);
   HostFile file = locate("x.dat");
   EXPECT_EQ(file.status, HostFile::Status::kError);
-  EXPECT_EQ(file.error, EACCES);
+  EXPECT_EQ(file.error, EIO);
   system.fail_every("list_directory", ENOENT);
   EXPECT_EQ(locate("x.dat").status, HostFile::Status::kMissingDirectory);
+}
+
+// A directory that can be searched but not listed: the name in capitals,
+// then the name as given (when it differs only in case), is looked for
+// directly. The fake refuses the listing; permission bits deny root nothing.
+class UnlistableSystem : public os::System {
+ public:
+  bool searchable = true;
+  int list_directory(const std::string&, std::vector<std::string>&) override { return -EACCES; }
+  int kind_of_path(const std::string& path, os::FileKind& kind) override {
+    return searchable ? System::kind_of_path(path, kind) : -EACCES;
+  }
+};
+
+TEST_F(LocateOnHost, UnlistableDirectoryIsSearchedForTheName) {
+  UnlistableSystem system;
+  ScopedSystem scoped(system);
+  testing::write_file(in_door("HISCORE.DAT"), "a");
+  testing::write_file(in_door("playerin.dat"), "b");
+  testing::write_file(in_door("PlayerIn.Dat"), "c");
+  testing::write_file(in_door("abcdefghij"), "d");
+  std::filesystem::create_directories(in_door("data"));
+  struct Case {
+    std::string_view path;
+    HostFile::Status status;
+    std::string host;
+  } cases[] = {
+      {"hiscore.dat", HostFile::Status::kFound, in_door("HISCORE.DAT")},
+      {"playerin.dat", HostFile::Status::kFound, in_door("playerin.dat")},
+      {"PlayerIn.Dat", HostFile::Status::kFound, in_door("PlayerIn.Dat")},
+      {"PLAYERIN.DAT", HostFile::Status::kMissing, in_door("PLAYERIN.DAT")},
+      {"abcdefghij", HostFile::Status::kMissing, in_door("ABCDEFGH.IJ")},
+      {"data\\\\x.dat", HostFile::Status::kMissingDirectory, ""},
+      {"data\\x.dat", HostFile::Status::kMissing, in_door("data/X.DAT")},
+      {"nodir\\x.dat", HostFile::Status::kMissingDirectory, ""},
+  };
+  for (const Case& c : cases) {
+    HostFile file = locate(c.path);
+    EXPECT_EQ(file.status, c.status) << "path: " << c.path;
+    if (c.status != HostFile::Status::kMissingDirectory) {
+      EXPECT_EQ(file.path, c.host) << "path: " << c.path;
+    }
+  }
+  system.searchable = false;
+  HostFile file = locate("hiscore.dat");
+  EXPECT_EQ(file.status, HostFile::Status::kError);
+  EXPECT_EQ(file.error, EACCES);
 }
 
 }  // namespace

@@ -90,8 +90,6 @@ void keyboard_start() {
   }
 }
 
-bool keyboard_is_terminal() { return g_keyboard.terminal; }
-
 std::optional<Key> next_key(int milliseconds) {
   keyboard_start();
   if (g_keyboard.terminal) return next_terminal_key(milliseconds);

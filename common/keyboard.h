@@ -13,7 +13,6 @@ namespace felt {
 // it to raw mode, which the program frame puts back at every end. Later
 // calls do nothing.
 void keyboard_start();
-bool keyboard_is_terminal();
 
 // The next key. Waits at most `milliseconds` (-1: no limit) for a key on a
 // terminal; nullopt when none came or a signal cut the wait short (the

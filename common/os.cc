@@ -12,8 +12,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
+
+#include "common/capitals.h"
 
 namespace felt::os {
 namespace {
@@ -21,11 +25,20 @@ namespace {
 System g_real_system;
 System* g_current = &g_real_system;
 
-// Saved once, before the first switch to raw mode; read by signal handlers,
-// so kept in plain globals.
-struct termios g_saved_modes;
-int g_saved_fd = -1;
-volatile sig_atomic_t g_modes_changed = 0;
+// The modes of every terminal the program changed, as they were before, in
+// the order they were changed; read by signal handlers, so kept in plain
+// globals. An entry is filled in before it is counted, and counted before
+// its terminal is changed, so a handler never restores half an entry and
+// never misses a changed terminal.
+struct SavedTerminal {
+  int fd;
+  int restore_action;  // TCSAFLUSH for the keyboard, TCSADRAIN for an output device
+  struct termios modes;
+  volatile sig_atomic_t held;
+};
+constexpr int kMaxSavedTerminals = 8;
+SavedTerminal g_saved_terminals[kMaxSavedTerminals];
+volatile sig_atomic_t g_saved_count = 0;
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_window_changed = 0;
 // Read by signal handlers too: a fixed buffer, and its length set last.
@@ -56,10 +69,65 @@ void restore_saved_modes() {
     (void)ignored;
     g_restore_text_length = 0;
   }
-  if (g_modes_changed) {
-    ::tcsetattr(g_saved_fd, TCSAFLUSH, &g_saved_modes);
-    g_modes_changed = 0;
+  // Newest first, so that a terminal changed twice (the keyboard's terminal
+  // also opened as a channel) ends as it was found.
+  for (int i = g_saved_count - 1; i >= 0; --i) {
+    SavedTerminal& saved = g_saved_terminals[i];
+    if (saved.held) {
+      ::tcsetattr(saved.fd, saved.restore_action, &saved.modes);
+      saved.held = 0;
+    }
   }
+  g_saved_count = 0;
+}
+
+// The held entry for `fd`, or -1.
+int saved_terminal_of(int fd) {
+  for (int i = 0; i < g_saved_count; ++i) {
+    if (g_saved_terminals[i].held && g_saved_terminals[i].fd == fd) return i;
+  }
+  return -1;
+}
+
+// Remembers `modes` as `fd`'s modes to restore; false when no entry is free.
+bool hold_saved_modes(int fd, int restore_action, const struct termios& modes) {
+  int count = g_saved_count;
+  if (count == kMaxSavedTerminals) return false;
+  SavedTerminal& saved = g_saved_terminals[count];
+  saved.fd = fd;
+  saved.restore_action = restore_action;
+  saved.modes = modes;
+  saved.held = 1;
+  g_saved_count = count + 1;
+  return true;
+}
+
+// Forgets entry `index` without restoring it; the count shrinks past
+// entries no longer held at its end.
+void drop_saved_modes(int index) {
+  g_saved_terminals[index].held = 0;
+  int count = g_saved_count;
+  while (count > 0 && !g_saved_terminals[count - 1].held) --count;
+  g_saved_count = count;
+}
+
+// Switches `fd` to `raw` (its modes now being `modes`), saving `modes`
+// first unless they are saved already. The entry is held before tcsetattr,
+// so a signal in between still restores; a refused switch drops it again.
+int switch_modes(int fd, int restore_action, const struct termios& modes,
+                 const struct termios& raw) {
+  int index = saved_terminal_of(fd);
+  bool saved_here = index < 0;
+  if (saved_here) {
+    if (!hold_saved_modes(fd, restore_action, modes)) return -ENOMEM;
+    index = g_saved_count - 1;
+  }
+  if (::tcsetattr(fd, restore_action, &raw) != 0) {
+    int error = negated_errno();
+    if (saved_here) drop_saved_modes(index);
+    return error;
+  }
+  return 0;
 }
 
 void on_break_signal(int) { g_break_requested = 1; }
@@ -88,6 +156,10 @@ int System::open_for_writing(const std::string& path) { return open_retrying(pat
 
 int System::create_file(const std::string& path) {
   return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+}
+
+int System::open_or_create(const std::string& path) {
+  return open_retrying(path, O_WRONLY | O_CREAT, 0666);
 }
 
 long System::read(int fd, void* buffer, std::size_t count) {
@@ -150,6 +222,13 @@ int System::working_directory(std::string& path) {
   return 0;
 }
 
+bool System::environment_variable(const std::string& name, std::string& value) {
+  const char* found = std::getenv(name.c_str());
+  if (found == nullptr) return false;
+  value = found;
+  return true;
+}
+
 bool System::is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 int System::terminal_columns(int fd) {
@@ -167,19 +246,32 @@ int System::terminal_rows(int fd) {
 int System::enter_raw_mode(int fd) {
   struct termios modes {};
   if (::tcgetattr(fd, &modes) != 0) return negated_errno();
-  if (!g_modes_changed) {
-    g_saved_modes = modes;
-    g_saved_fd = fd;
-  }
-  modes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-  modes.c_oflag &= ~OPOST;
-  modes.c_cflag |= CS8;
-  modes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  g_modes_changed = 1;
-  if (::tcsetattr(fd, TCSAFLUSH, &modes) != 0) return negated_errno();
-  return 0;
+  struct termios raw = modes;
+  raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return switch_modes(fd, TCSAFLUSH, modes, raw);
+}
+
+int System::enter_raw_output_mode(int fd) {
+  struct termios modes {};
+  if (::tcgetattr(fd, &modes) != 0) return negated_errno();
+  struct termios raw = modes;
+  raw.c_oflag &= ~OPOST;
+  // Drain, not flush: what was written before goes out as it was meant,
+  // and no typed-ahead key is thrown away.
+  return switch_modes(fd, TCSADRAIN, modes, raw);
+}
+
+void System::leave_raw_mode(int fd) {
+  int index = saved_terminal_of(fd);
+  if (index < 0) return;
+  SavedTerminal& saved = g_saved_terminals[index];
+  ::tcsetattr(saved.fd, saved.restore_action, &saved.modes);
+  drop_saved_modes(index);
 }
 
 void System::restore_terminal() { restore_saved_modes(); }
@@ -206,6 +298,24 @@ System* use_system(System* system) {
   System* previous = g_current;
   g_current = system != nullptr ? system : &g_real_system;
   return previous;
+}
+
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, as the lower ones are open.
+    int opened = ::open(kNullDevicePath, O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
+std::string error_text(int error) {
+  char buffer[256];
+  // The GNU strerror_r gives its text, which may or may not be `buffer`.
+  std::string text = ::strerror_r(error, buffer, sizeof buffer);
+  // "Permission denied" -> "permission denied"; an acronym keeps its capitals.
+  if (text.size() >= 2 && to_small(text[1]) == text[1]) text[0] = to_small(text[0]);
+  return text;
 }
 
 void write_standard_error(std::string_view bytes) {

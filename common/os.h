@@ -17,6 +17,9 @@ constexpr int kStdout = 1;
 
 enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
 
+// The host path of the null device, which takes every byte and gives none.
+constexpr const char* kNullDevicePath = "/dev/null";
+
 struct LocalDate {
   int year;   // e.g. 2026
   int month;  // 1 to 12
@@ -34,6 +37,10 @@ class System {
   virtual int open_for_reading(const std::string& path);
   virtual int open_for_writing(const std::string& path);  // existing file only
   virtual int create_file(const std::string& path);       // fails if it exists
+  // Opens for writing, creating the file if it is missing; a symbolic link
+  // whose target is missing gets its target created, as a shell's output
+  // redirection does.
+  virtual int open_or_create(const std::string& path);
   virtual long read(int fd, void* buffer, std::size_t count);
   virtual long write(int fd, const void* buffer, std::size_t count);
   virtual int truncate(int fd);  // cut the file off at its start
@@ -46,15 +53,25 @@ class System {
   virtual int list_directory(const std::string& path, std::vector<std::string>& names);
   // The process's working directory as an absolute host path.
   virtual int working_directory(std::string& path);
+  // The value of the environment variable `name`; false when it is unset.
+  virtual bool environment_variable(const std::string& name, std::string& value);
 
   // Console and terminal.
   virtual bool is_terminal(int fd);
   virtual int terminal_columns(int fd);  // 0 when it cannot be read
   virtual int terminal_rows(int fd);     // 0 when it cannot be read
   // Raw mode: keys one at a time, no echo, no signals, no output processing
-  // of our bytes. The first call saves the modes that `restore_terminal`
-  // puts back.
+  // of our bytes. The first call for a terminal saves the modes that
+  // `restore_terminal` puts back. 0, or the negated errno (nothing changed).
   virtual int enter_raw_mode(int fd);
+  // Raw output only: bytes written to the terminal `fd` pass untranslated
+  // (a line feed stays a line feed); input is left alone. Saves the modes
+  // as `enter_raw_mode` does.
+  virtual int enter_raw_output_mode(int fd);
+  // Puts back the modes saved for `fd` now, if any.
+  virtual void leave_raw_mode(int fd);
+  // Puts back every terminal's saved modes, newest change first; also at
+  // every exit, from the fatal-signal handlers.
   virtual void restore_terminal();
   virtual void discard_typed_ahead(int fd);
   // Waits up to `milliseconds` for a byte on `fd`; true when one is ready.
@@ -69,6 +86,16 @@ System& current_system();
 // Makes `system` current (nullptr puts back the real one) and returns the
 // previous one.
 System* use_system(System* system);
+
+// Opens the null device on each of standard input, output and error that
+// the program was started without, so that no file the program opens later
+// takes descriptor 0, 1 or 2 and so receives console bytes meant for them.
+// Called first thing at start-up.
+void fill_closed_standard_descriptors();
+
+// The operating system's reason for `error` (an errno), in lower case as it
+// stands inside a sentence: "permission denied", "no space left on device".
+std::string error_text(int error);
 
 // Writes `bytes` to standard error directly, outside the swappable system,
 // so that a diagnostic neither counts as a call a test means to fail nor

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "common/capitals.h"
 #include "common/channels.h"
 #include "common/console.h"
 #include "common/diagnostic.h"
+#include "common/drive_map.h"
 #include "common/failures.h"
 #include "common/os.h"
 #include "common/text_store.h"
@@ -41,7 +44,7 @@ std::string program_name(std::string_view module_name) {
   std::string name;
   for (char c : module_name) {
     if (c == ' ') break;
-    name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    name += to_small(c);
   }
   return name;
 }
@@ -105,6 +108,7 @@ void end_program(CallSite site) {
 }
 
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine) {
+  os::fill_closed_standard_descriptors();
   os::System& system = os::current_system();
   // A failure before the main routine's first noted call shows the start.
   note_call_site(CallSite::current());
@@ -124,6 +128,13 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
     // Nothing has run yet: no channel to close and no pause for a key.
     write_unbuffered(start_up_failure_report(failure_text(kOutOfMemory)));
     write_diagnostic("Out of memory: the text store cannot be had");
+    system.restore_terminal();
+    return kExitFailure;
+  }
+  if (std::optional<std::string> problem = drive_map_problem()) {
+    // Every relative path would be lost: stop before anything is opened.
+    write_unbuffered(start_up_failure_report(failure_text(kPathNotFound)));
+    write_diagnostic(failure_diagnostic(failure_text(kPathNotFound), *problem));
     system.restore_terminal();
     return kExitFailure;
   }

@@ -1,5 +1,6 @@
 #include "common/string_functions.h"
 
+#include "common/capitals.h"
 #include "common/failures.h"
 #include "common/number_text.h"
 
@@ -42,9 +43,7 @@ Text left_part(std::string_view text, int count, CallSite site) {
 Text upper_case(std::string_view text, CallSite site) {
   note_call_site(site);
   Text result = make_text(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
+  for (char& c : result) c = to_capital(c);
   return result;
 }
 

@@ -420,6 +420,9 @@ SweepCount sweep(const Program& program) {
       const char* expected = expected_failure(*record.call, error);
       if (expected == nullptr) continue;
       if (error == kShortWrite && record.kind != "write") continue;
+      // A directory that cannot be listed is searched for the name instead,
+      // which the real directory then answers: the run goes on.
+      if (error == EACCES && record.kind == "list_directory") continue;
       SCOPED_TRACE(describe(call, record, error));
       ++count.runs;
       Run faulted;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,6 +66,20 @@ std::vector<std::string> directory_names(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool is_failure_report(const std::string& output, const std::string& text,
+                       const std::string& module) {
+  const std::string head = "\r\n" + text + " in module " + module + " at address ";
+  const std::regex location("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  return output.size() == head.size() + 11 && output.compare(0, head.size(), head) == 0 &&
+         std::regex_match(output.substr(head.size()), location);
+}
+
+bool is_fresh_player_file(const std::string& bytes) {
+  static const std::regex kFresh(
+      " 1 \r\n(\\d\\d-\\d\\d-\\d{4})\r\n 1 \r\n\"\",\"The House\",\"\\1\",1000\r\n");
+  return std::regex_match(bytes, kFresh);
 }
 
 namespace {
@@ -139,6 +154,24 @@ RunResult run_program_in(const std::string& directory, const std::string& progra
   ::waitpid(child, &raw, 0);
   int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return {output, status};
+}
+
+RunWithErrors run_program_with_errors(const std::string& directory, const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& input) {
+  // The child inherits standard error: point ours at a file for the run.
+  char pattern[] = "/tmp/felt-stderr-XXXXXX";
+  int file = ::mkstemp(pattern);
+  if (file < 0) throw std::runtime_error("mkstemp failed");
+  int saved = ::dup(2);
+  ::dup2(file, 2);
+  ::close(file);
+  RunWithErrors result{run_program_in(directory, program, args, input), ""};
+  ::dup2(saved, 2);
+  ::close(saved);
+  result.errors = read_file(pattern);
+  ::unlink(pattern);
+  return result;
 }
 
 RunResult run_program_limited(const std::string& directory, const std::string& program,

@@ -54,6 +54,25 @@ struct RunResult {
 RunResult run_program_in(const std::string& directory, const std::string& program,
                          const std::vector<std::string>& args, const std::string& input = "");
 
+// True when `output` is exactly one failure report: a line end, `text`,
+// " in module ", `module` (FELTRANK), " at address ", any location, a line end.
+bool is_failure_report(const std::string& output, const std::string& text,
+                       const std::string& module);
+
+// True when `bytes` is the player file that feltwipe writes, with any date.
+bool is_fresh_player_file(const std::string& bytes);
+
+// A run with its standard error too.
+struct RunWithErrors {
+  RunResult run;
+  std::string errors;  // standard error, byte for byte
+};
+
+// As run_program_in, with the program's standard error captured as well.
+RunWithErrors run_program_with_errors(const std::string& directory, const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& input = "");
+
 // Limits set in the child before the program starts; 0 leaves one as it is.
 struct ChildLimits {
   std::size_t address_space_bytes = 0;  // RLIMIT_AS: the most memory it may map

@@ -1,0 +1,127 @@
+#include "common/drive_map.h"
+
+#include "common/diagnostic.h"
+#include "common/failures.h"
+#include "common/os.h"
+
+namespace felt {
+namespace {
+
+constexpr int kDriveC = 'C' - 'A';
+
+// "/srv/dos/" -> "/srv/dos"; "/" stays.
+std::string without_trailing_slashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+// True when the host directory `root` holds `directory` (or is it).
+bool holds(std::string_view root, std::string_view directory) {
+  if (root == "/") return true;
+  if (directory.compare(0, root.size(), root) != 0) return false;
+  return directory.size() == root.size() || directory[root.size()] == '/';
+}
+
+std::string_view rest_below(std::string_view root, std::string_view directory) {
+  directory.remove_prefix(root == "/" ? 1 : root.size());
+  while (!directory.empty() && directory.front() == '/') directory.remove_prefix(1);
+  return directory;
+}
+
+}  // namespace
+
+DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
+                        std::optional<std::string_view> working_directory) {
+  DriveMap map;
+  map.variables = variables;
+  map.roots[kDriveC] = "/";
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::optional<std::string>& value = variables[drive];
+    if (!value || value->empty()) continue;
+    map.mapped = true;
+    map.roots[drive] = value->front() == '/' ? without_trailing_slashes(*value) : "";
+  }
+  if (!working_directory) {
+    if (!map.mapped) map.current = 'C';
+    return map;
+  }
+  map.working_directory = std::string(*working_directory);
+  std::size_t longest = 0;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::string& root = map.roots[drive];
+    // The longest root wins; between equal roots, the first letter.
+    if (root.empty() || !holds(root, *working_directory)) continue;
+    if (map.current != 0 && root.size() <= longest) continue;
+    map.current = static_cast<char>('A' + drive);
+    longest = root.size();
+    map.current_rest = std::string(rest_below(root, *working_directory));
+  }
+  return map;
+}
+
+namespace {
+
+std::array<std::optional<std::string>, kDriveCount> read_variables() {
+  std::array<std::optional<std::string>, kDriveCount> variables;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    std::string value;
+    if (os::current_system().environment_variable(drive_variable(static_cast<char>('A' + drive)),
+                                                  value)) {
+      variables[drive] = std::move(value);
+    }
+  }
+  return variables;
+}
+
+}  // namespace
+
+DriveMap read_drive_map(bool need_working_directory) {
+  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
+  DriveMap map = make_drive_map(variables, std::nullopt);
+  if (!need_working_directory && !map.mapped) return map;
+  std::string working_directory;
+  int error = os::current_system().working_directory(working_directory);
+  if (error < 0) {
+    // No current directory means no current drive to speak of.
+    set_failure_detail("the working directory cannot be read: " + os::error_text(-error));
+    raise_failure(kDeviceUnavailable);
+  }
+  return make_drive_map(variables, working_directory);
+}
+
+std::string drive_variable(char letter) { return std::string("FELT_DRIVE_") + letter; }
+
+std::string missing_drive_reason(const DriveMap& map, char letter) {
+  if (letter < 'A' || letter > 'Z') return std::string("there is no drive ") + letter + ":";
+  const std::optional<std::string>& value = map.variables[letter - 'A'];
+  std::string name = drive_variable(letter);
+  if (value && !value->empty()) return name + " is " + *value + ", not an absolute path";
+  return name + " is not set";
+}
+
+std::string no_current_drive_reason(const DriveMap& map) {
+  std::string reason =
+      "the working directory " + map.working_directory.value_or("?") + " is on no drive (";
+  bool first = true;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (map.roots[drive].empty()) continue;
+    if (!first) reason += ", ";
+    first = false;
+    reason += static_cast<char>('A' + drive);
+    reason += ": is " + map.roots[drive];
+  }
+  return reason + ")";
+}
+
+std::optional<std::string> drive_map_problem() {
+  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
+  if (!make_drive_map(variables, std::nullopt).mapped) return std::nullopt;
+  std::string working_directory;
+  // A working directory that cannot be read fails the first relative path.
+  if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
+  DriveMap map = make_drive_map(variables, working_directory);
+  if (map.current != 0) return std::nullopt;
+  return no_current_drive_reason(map);
+}
+
+}  // namespace felt

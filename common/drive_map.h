@@ -1,0 +1,63 @@
+// The drives A: to Z: on the host. Each letter can be given a host
+// directory with FELT_DRIVE_A to FELT_DRIVE_Z, as a sysop mounts drives in
+// the emulator that runs the game; C: is the host's root unless
+// FELT_DRIVE_C names another directory, and every other letter exists only
+// when its variable is set. The current drive is the one whose root holds
+// the working directory (the longest root, when roots nest); the others'
+// current directory is their root. With no variable set, C: is the root
+// and the only drive.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace felt {
+
+constexpr int kDriveCount = 26;
+
+struct DriveMap {
+  // Each letter's host directory (index 0 for A:): absolute, without a
+  // trailing slash but "/" for the host's root; empty for no drive.
+  std::array<std::string, kDriveCount> roots;
+  // The variables as set, for the diagnostics; nullopt when unset.
+  std::array<std::optional<std::string>, kDriveCount> variables;
+  bool mapped = false;  // some variable is set
+  // The working directory, when it was read.
+  std::optional<std::string> working_directory;
+  // The drive whose root holds the working directory; 0 when none does
+  // (or the working directory was not read).
+  char current = 0;
+  // The working directory below the current drive's root: "bbs/door", or
+  // "" at the root.
+  std::string current_rest;
+};
+
+// The map from the variables' values and the working directory (nullopt
+// when it was not read, then C: is taken as the current drive when no
+// variable is set). A value that is not an absolute path gives no drive.
+DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
+                        std::optional<std::string_view> working_directory);
+
+// Reads the variables and, when `need_working_directory` or some variable
+// is set, the working directory, through the operating-system layer.
+// Raises "Device unavailable" when the working directory is needed and
+// cannot be read.
+DriveMap read_drive_map(bool need_working_directory);
+
+// The variable's name for a drive letter: 'D' -> "FELT_DRIVE_D".
+std::string drive_variable(char letter);
+
+// Why `letter` has no drive, for a diagnostic: "FELT_DRIVE_D is not set".
+std::string missing_drive_reason(const DriveMap& map, char letter);
+
+// Why no drive is current, for a diagnostic: "the working directory
+// /home/sam is on no drive (C: is /srv/dos, D: is /srv/d)".
+std::string no_current_drive_reason(const DriveMap& map);
+
+// At start-up: the reason the program cannot run with the drive map, or
+// nothing. Only a map whose roots all miss the working directory stops it.
+std::optional<std::string> drive_map_problem();
+
+}  // namespace felt
