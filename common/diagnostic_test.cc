@@ -13,30 +13,9 @@
 namespace felt {
 namespace {
 
-// Standard error redirected to a file for the scope.
-class CapturedStderr {
- public:
-  CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) { ::dup2(::fileno(file_), 2); }
-  ~CapturedStderr() {
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    std::fclose(file_);
-  }
-  std::string text() {
-    std::string bytes;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
-
 TEST(Diagnostic, AFailureAddsOneLineOnStandardErrorWithItsDetail) {
   const ProgramInfo program{"FELTRANK", 0x1F2A, false};
-  CapturedStderr captured;
+  testing::CapturedStderr captured;
   testing::CapturedStdout report;
   int status = run_program(program, [] {
     set_failure_detail("PLAYERIN.DAT (no such file in /srv/bbs/felt)");

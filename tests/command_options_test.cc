@@ -16,31 +16,6 @@
 namespace felt::testing {
 namespace {
 
-// Standard error redirected to a file for the scope; a child started in it
-// inherits the redirection.
-class CapturedStderr {
- public:
-  CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) { ::dup2(::fileno(file_), 2); }
-  ~CapturedStderr() {
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    std::fclose(file_);
-  }
-  CapturedStderr(const CapturedStderr&) = delete;
-  CapturedStderr& operator=(const CapturedStderr&) = delete;
-  std::string text() {
-    std::fflush(file_);
-    std::string bytes;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
-
 struct Program {
   const char* path;
   const CommandUsage* usage;

@@ -12,29 +12,6 @@
 namespace felt::testing {
 namespace {
 
-class CapturedStderr {
- public:
-  CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) { ::dup2(::fileno(file_), 2); }
-  ~CapturedStderr() {
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    std::fclose(file_);
-  }
-  CapturedStderr(const CapturedStderr&) = delete;
-  CapturedStderr& operator=(const CapturedStderr&) = delete;
-  std::string text() {
-    std::fflush(file_);
-    std::string bytes;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
-
 const std::string kConfig = "\r\nThe Felt BBS\r\nSam\r\nSysop\r\nbull.ans\r\nbull.asc\r\n2\r\n";
 const std::string kOldPlain = "yesterday's plain bulletin\r\n";
 const std::string kOldColour = "yesterday's colour bulletin\r\n";

@@ -365,4 +365,22 @@ ScopedStdin::~ScopedStdin() {
   ::close(saved_);
 }
 
+CapturedStderr::CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) {
+  ::dup2(::fileno(file_), 2);
+}
+
+CapturedStderr::~CapturedStderr() {
+  ::dup2(saved_, 2);
+  ::close(saved_);
+  std::fclose(file_);
+}
+
+std::string CapturedStderr::text() {
+  std::fflush(file_);
+  std::string bytes;
+  std::rewind(file_);
+  for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
+  return bytes;
+}
+
 }  // namespace felt::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,6 +164,21 @@ class CapturedStdout {
   int saved_ = -1;
   std::string path_;
   bool done_ = false;
+};
+
+// Captures what the process writes to standard error (fd 2) in the scope; a
+// child started in it inherits the redirection.
+class CapturedStderr {
+ public:
+  CapturedStderr();
+  ~CapturedStderr();
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+  std::string text();  // everything captured so far
+
+ private:
+  std::FILE* file_;
+  int saved_;
 };
 
 // While alive, standard input (fd 0) is a pipe holding `bytes`, then its end.

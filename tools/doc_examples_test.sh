@@ -221,8 +221,7 @@ line_feeds() {
 }
 check "README, feltrank(1): a player file with LF line ends fails, and the sed line mends it" line_feeds
 
-# --- README, feltrank(1): the drive map. Until the programs know drives,
-# a mapped drive letter is "Device unavailable" and this is skipped.
+# --- README, feltrank(1): the drive map.
 drive_map() {
   shows README.md 'FELT_DRIVE_C=/srv/dosemu/c feltrank felt.cfg' &&
     shows man/feltrank.1 'FELT_DRIVE_C=/srv/dosemu/c feltrank felt.cfg' || return 1
@@ -231,11 +230,6 @@ drive_map() {
   cp examples/demo/PLAYERIN.DAT "$c/BBS/DOORS/FELT"
   crlf "C:\\BBS\\DOOR.SYS" BBS Sam Sysop 'C:\BBS\BULLETIN\BULL.ANS' 'C:\BBS\BULLETIN\BULL.ASC' 2 \
     >"$c/BBS/DOORS/FELT/FELT.CFG"
-  if { (cd "$c" && FELT_DRIVE_D=$c feltrank D:NONE.CFG 2>/dev/null) || true; } |
-     grep -q "Device unavailable"; then
-    echo "     skipped: these programs have no drive map yet"
-    return 0
-  fi
   (cd "$c/BBS/DOORS/FELT" && FELT_DRIVE_C=$c feltrank felt.cfg) || return 1
   [ -f "$c/BBS/BULLETIN/BULL.ANS" ] && [ -f "$c/BBS/BULLETIN/BULL.ASC" ]
 }
