@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/channels.h"
 #include "common/failures.h"
@@ -70,12 +73,46 @@ constexpr bool needs_decision(char c, FieldKind kind) {
 // Of the bytes that need a decision, these two never end a field.
 constexpr bool ends_field(char c) { return c != '\0' && c != '\n'; }
 
+// Eight bytes at a time: 0x80 in each byte of `word` that equals `byte`, 0
+// in every other. Exact: no carry crosses from one byte into the next.
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t bytes_equal(std::uint64_t word, char byte) {
+  const std::uint64_t differ = word ^ (kEveryByte * static_cast<unsigned char>(byte));
+  return ~(((differ & kLowSevenBits) + kLowSevenBits) | differ | kLowSevenBits);
+}
+
+// The place of the first byte of a word loaded from memory that `found`
+// marks, by the byte order of the machine.
+inline std::size_t first_marked_byte(std::uint64_t found) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+  }
+}
+
+constexpr bool kWordScan =
+    std::endian::native == std::endian::little || std::endian::native == std::endian::big;
+
 // How many bytes at the start of `run` need no decision in a field of
-// `Kind`: one look-up a byte.
+// `Kind`: a word of eight bytes at a time, then one look-up a byte.
 template <FieldKind Kind>
 std::size_t ordinary_run_length(std::string_view run) {
-  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
+  constexpr std::string_view kDecisions = decisions_of(Kind);
   std::size_t length = 0;
+  if constexpr (kWordScan) {
+    while (run.size() - length >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, run.data() + length, sizeof word);
+      const std::uint64_t found = [word]<std::size_t... I>(std::index_sequence<I...>) {
+        return (bytes_equal(word, decisions_of(Kind)[I]) | ...);
+      }(std::make_index_sequence<kDecisions.size()>());
+      if (found != 0) return length + first_marked_byte(found);
+      length += sizeof word;
+    }
+  }
+  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
   while (length < run.size() && !decides[static_cast<unsigned char>(run[length])]) ++length;
   return length;
 }

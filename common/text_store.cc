@@ -18,6 +18,10 @@ Text::Text(std::size_t count, char byte) {
   take_for(count, [&] { bytes_.assign(count, byte); });
 }
 
+Text::Text(std::string_view bytes) {
+  take_for(bytes.size(), [&] { bytes_.assign(bytes.data(), bytes.size()); });
+}
+
 Text::Text(const Text& other) {
   take_for(other.size(), [&] { bytes_ = other.bytes_; });
 }

@@ -49,6 +49,8 @@ class Text {
  public:
   Text() noexcept = default;
   Text(std::size_t count, char byte);
+  // A copy of `bytes`, made at its length at once.
+  explicit Text(std::string_view bytes);
   Text(const Text& other);
   // The moved-from text holds nothing, so its bytes count only once.
   Text(Text&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.clear(); }
@@ -110,10 +112,6 @@ class Text {
   std::string bytes_;
 };
 
-inline Text make_text(std::string_view bytes) {
-  Text text;
-  text.append(bytes);
-  return text;
-}
+inline Text make_text(std::string_view bytes) { return Text(bytes); }
 
 }  // namespace felt
