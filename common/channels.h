@@ -41,7 +41,7 @@ struct Channel {
   // `capacity` bytes, left unset until read or written: an input block that
   // a small file fills only in part touches no more memory than it holds.
   std::unique_ptr<std::uint8_t[]> buffer;
-  std::size_t fill = 0;                        // output: bytes waiting; input: bytes read in
+  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
   // Output: printable bytes since the last carriage return, modulo 256.
   std::uint8_t column = 0;
   // Input.

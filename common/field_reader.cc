@@ -107,7 +107,8 @@ std::size_t ordinary_run_length(std::string_view run) {
       std::memcpy(&word, run.data() + length, sizeof word);
       const std::uint64_t found = [word]<std::size_t... I>(std::index_sequence<I...>) {
         return (bytes_equal(word, decisions_of(Kind)[I]) | ...);
-      }(std::make_index_sequence<kDecisions.size()>());
+      }
+      (std::make_index_sequence<kDecisions.size()>());
       if (found != 0) return length + first_marked_byte(found);
       length += sizeof word;
     }
@@ -136,6 +137,11 @@ bool raw_text_fits(std::size_t bytes) { return bytes <= text_store_room(); }
 // After a carriage return that ended a field: a line feed right behind it
 // belongs to the same line end; anything else starts the next field.
 void pass_line_end(Channel& channel) {
+  std::string_view run = channel_available(channel);
+  if (!run.empty()) {
+    if (run.front() == '\n') channel_consume(channel, 1);
+    return;
+  }
   int c = channel_take_byte(channel);
   if (c != '\n' && c != kEndOfData) channel_push_back(channel);
 }
@@ -145,6 +151,16 @@ void pass_line_end(Channel& channel) {
 // it from the next field belong to this one. Anything else, even a line
 // feed, is the first character of the next field: `"abc"def,` -> abc, def.
 void pass_after_terminator(Channel& channel) {
+  // Within the buffer the blanks and a comma are passed where they stand;
+  // a line end or the end of the buffer takes the way a byte at a time.
+  std::string_view run = channel_available(channel);
+  std::size_t blanks = 0;
+  while (blanks < run.size() && run[blanks] == ' ') ++blanks;
+  if (blanks < run.size() && run[blanks] != '\r') {
+    channel_consume(channel, blanks + (run[blanks] == ',' ? 1 : 0));
+    return;
+  }
+  channel_consume(channel, blanks);
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
   if (c == '\r') {
@@ -177,6 +193,15 @@ void pass_terminator(Channel& channel, char terminator) {
 // only a text field can be quoted; in a number field a double quote is an
 // ordinary character, so `"7"` reads as 0.
 FieldKind start_field(Channel& channel, FieldKind kind) {
+  std::string_view run = channel_available(channel);
+  std::size_t blanks = 0;
+  while (blanks < run.size() && run[blanks] == ' ') ++blanks;
+  if (blanks < run.size()) {
+    // The field's first byte is in the buffer already.
+    channel_consume(channel, blanks);
+    return kind == FieldKind::kText && run[blanks] == '"' ? FieldKind::kQuoted : kind;
+  }
+  channel_consume(channel, blanks);
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
   if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
@@ -243,15 +268,17 @@ struct WholeField {
 
 // The whole field that starts at the channel's next byte, if the buffer
 // holds one; nothing is taken either way.
-std::optional<WholeField> find_whole_field(const Channel& channel, FieldKind kind) {
+template <FieldKind Kind>
+std::optional<WholeField> find_whole_field(const Channel& channel) {
   std::string_view run = channel_available(channel);
-  const std::size_t opening = kind == FieldKind::kQuoted ? 1 : 0;
-  if (run.size() <= opening) return std::nullopt;
-  const std::size_t length = opening + ordinary_run_length(run.substr(opening), kind);
+  constexpr std::size_t kOpening = Kind == FieldKind::kQuoted ? 1 : 0;
+  if (run.size() <= kOpening) return std::nullopt;
+  const std::size_t length =
+      kOpening + ordinary_run_length<Kind>({run.data() + kOpening, run.size() - kOpening});
   if (length == run.size() || !ends_field(run[length]) || !raw_text_fits(length)) {
     return std::nullopt;
   }
-  return WholeField{run.substr(0, length), run[length]};
+  return WholeField{{run.data(), length}, run[length]};
 }
 
 // Takes the whole field and gives `take_value` of its raw text, taken from
@@ -295,16 +322,18 @@ void begin_read(int channel_number, CallSite site) {
 Text read_text_field() {
   Channel& channel = statement_channel();
   const FieldKind kind = start_field(channel, FieldKind::kText);
-  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
-    if (kind == FieldKind::kQuoted) {
+  if (kind == FieldKind::kQuoted) {
+    if (std::optional<WholeField> field = find_whole_field<FieldKind::kQuoted>(channel)) {
       // The text value rule gives a quoted raw text that holds no other
       // double quote whole, less its opening double quote: the bytes
       // between the quotes. Reading a file a byte at a time, which never
       // takes this way, gives the same fields (the field reader's fuzz
       // target and its test).
-      return take_whole_field(channel, *field,
-                              [](std::string_view raw) { return make_text_value(raw.substr(1)); });
+      return take_whole_field(channel, *field, [](std::string_view raw) {
+        return make_text_value({raw.data() + 1, raw.size() - 1});
+      });
     }
+  } else if (std::optional<WholeField> field = find_whole_field<FieldKind::kText>(channel)) {
     return take_whole_field(channel, *field, text_value_of);
   }
   return text_value_of(collect_field(channel, kind));
@@ -313,7 +342,7 @@ Text read_text_field() {
 float read_number_field() {
   Channel& channel = statement_channel();
   const FieldKind kind = start_field(channel, FieldKind::kNumber);
-  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+  if (std::optional<WholeField> field = find_whole_field<FieldKind::kNumber>(channel)) {
     return take_whole_field(channel, *field, number_value_of);
   }
   return number_value_of(collect_field(channel, kind));

@@ -18,8 +18,11 @@ Text::Text(std::size_t count, char byte) {
   take_for(count, [&] { bytes_.assign(count, byte); });
 }
 
-Text::Text(std::string_view bytes) {
-  take_for(bytes.size(), [&] { bytes_.assign(bytes.data(), bytes.size()); });
+// Made in place at its exact length, which costs less than growing an
+// empty one; only the allocation can fail once the store has counted it.
+Text::Text(std::string_view bytes) try : bytes_(taken_from_store(bytes)) {
+} catch (const std::bad_alloc&) {
+  text_store_give_back(bytes.size());
 }
 
 Text::Text(const Text& other) {

@@ -96,6 +96,10 @@ class Text {
   inline std::size_t text_store_room() noexcept {
     return kTextStoreBytes - detail::g_text_store_used;
   }
+  static std::string_view taken_from_store(std::string_view bytes) {
+    text_store_take(bytes.size());
+    return bytes;
+  }
   // Takes `bytes` from the store for `grow`, which adds that many bytes;
   // they go back when `grow` cannot get the memory.
   template <typename Grow>
