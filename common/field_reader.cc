@@ -171,7 +171,7 @@ void pass_after_terminator(Channel& channel) {
 }
 
 // Passes what belongs to `terminator`, just taken, which ended a field.
-void pass_terminator(Channel& channel, char terminator) {
+void pass_terminator_long_way(Channel& channel, char terminator) {
   switch (terminator) {
     case '"':  // the closing one of a quoted field
     case ' ':  // the end of a number field
@@ -188,11 +188,31 @@ void pass_terminator(Channel& channel, char terminator) {
   }
 }
 
+// The same where the byte behind the terminator is in the buffer and is
+// not one that the separator may run on with: decided here, at once.
+void pass_terminator(Channel& channel, char terminator) {
+  if (terminator == ',') return;
+  std::string_view run = channel_available(channel);
+  if (!run.empty()) {
+    const char next = run.front();
+    if (terminator == '\r') {
+      if (next == '\n') channel_consume(channel, 1);
+      return;
+    }
+    if (next == ',') {
+      channel_consume(channel, 1);
+      return;
+    }
+    if (next != ' ' && next != '\r') return;
+  }
+  pass_terminator_long_way(channel, terminator);
+}
+
 // Passes the blanks before a field (only blanks: a tab already belongs to
 // it) and leaves the channel at its first byte. Gives the field's kind:
 // only a text field can be quoted; in a number field a double quote is an
 // ordinary character, so `"7"` reads as 0.
-FieldKind start_field(Channel& channel, FieldKind kind) {
+FieldKind start_field_past_blanks(Channel& channel, FieldKind kind) {
   std::string_view run = channel_available(channel);
   std::size_t blanks = 0;
   while (blanks < run.size() && run[blanks] == ' ') ++blanks;
@@ -207,6 +227,13 @@ FieldKind start_field(Channel& channel, FieldKind kind) {
   if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
   channel_push_back(channel);
   return kind == FieldKind::kText && c == '"' ? FieldKind::kQuoted : kind;
+}
+
+// The same where the field's first byte is the buffer's next one.
+FieldKind start_field(Channel& channel, FieldKind kind) {
+  std::string_view run = channel_available(channel);
+  if (run.empty() || run.front() == ' ') return start_field_past_blanks(channel, kind);
+  return kind == FieldKind::kText && run.front() == '"' ? FieldKind::kQuoted : kind;
 }
 
 void add_to_raw(std::string_view bytes) {
