@@ -190,7 +190,7 @@ void pass_terminator_long_way(Channel& channel, char terminator) {
 
 // The same where the byte behind the terminator is in the buffer and is
 // not one that the separator may run on with: decided here, at once.
-void pass_terminator(Channel& channel, char terminator) {
+inline void pass_terminator(Channel& channel, char terminator) {
   if (terminator == ',') return;
   std::string_view run = channel_available(channel);
   if (!run.empty()) {
@@ -230,7 +230,7 @@ FieldKind start_field_past_blanks(Channel& channel, FieldKind kind) {
 }
 
 // The same where the field's first byte is the buffer's next one.
-FieldKind start_field(Channel& channel, FieldKind kind) {
+inline FieldKind start_field(Channel& channel, FieldKind kind) {
   std::string_view run = channel_available(channel);
   if (run.empty() || run.front() == ' ') return start_field_past_blanks(channel, kind);
   return kind == FieldKind::kText && run.front() == '"' ? FieldKind::kQuoted : kind;
