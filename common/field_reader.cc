@@ -98,7 +98,7 @@ constexpr bool kWordScan =
 // How many bytes at the start of `run` need no decision in a field of
 // `Kind`: a word of eight bytes at a time, then one look-up a byte.
 template <FieldKind Kind>
-std::size_t ordinary_run_length(std::string_view run) {
+inline std::size_t ordinary_run_length(std::string_view run) {
   constexpr std::string_view kDecisions = decisions_of(Kind);
   std::size_t length = 0;
   if constexpr (kWordScan) {
