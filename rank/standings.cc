@@ -58,8 +58,7 @@ void load_standings(Standings& standings) {
   create_array(standings.score, upper_bound);
 
   // The counter is single precision, as the count is: a count of 2.5 reads
-  // two records. It stays a whole number within the arrays' bounds, where
-  // its int16 form is the index counted beside it.
+  // two records; within the bounds its int16 form is the index beside it.
   int index = 1;
   for (float i = 1; i <= standings.count; i += 1, ++index) {
     begin_read(kChannel);
