@@ -189,7 +189,9 @@ void pass_terminator_long_way(Channel& channel, char terminator) {
 }
 
 // The same where the byte behind the terminator is in the buffer and is
-// not one that the separator may run on with: decided here, at once.
+// not one that the separator may run on with: decided here, at once. A
+// channel read a byte at a time never holds that byte ahead, so it always
+// goes the long way, and the field reader's fuzz target compares the two.
 inline void pass_terminator(Channel& channel, char terminator) {
   if (terminator == ',') return;
   std::string_view run = channel_available(channel);
