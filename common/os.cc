@@ -31,6 +31,11 @@ volatile sig_atomic_t g_window_changed = 0;
 // Read by signal handlers too: a fixed buffer, and its length set last.
 char g_restore_text[64];
 volatile sig_atomic_t g_restore_text_length = 0;
+// The termination signals that this run holds back (those not blocked
+// already when the hold began), and the first one that arrived.
+sigset_t g_held_signals;
+bool g_holding = false;
+int g_termination_signal = 0;
 
 int negated_errno() { return -errno; }
 
@@ -267,6 +272,54 @@ void restore_terminal_on_fatal_signals() {
     // Leave ignored and already caught signals alone.
     if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
   }
+}
+
+void hold_termination_signals() {
+  if (g_holding) return;
+  sigset_t wanted;
+  sigset_t blocked;
+  sigemptyset(&wanted);
+  sigaddset(&wanted, SIGHUP);
+  sigaddset(&wanted, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &wanted, &blocked);
+  // A signal that whoever started us blocked stays theirs to let through.
+  sigemptyset(&g_held_signals);
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    if (!sigismember(&blocked, signal_number)) sigaddset(&g_held_signals, signal_number);
+  }
+  g_holding = true;
+}
+
+int release_termination_signals() {
+  if (!g_holding) return g_termination_signal;
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    if (!sigismember(&g_held_signals, signal_number) || !sigismember(&pending, signal_number)) {
+      continue;
+    }
+    // Taken here, so that unblocking does not deliver it.
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal_number);
+    struct timespec no_wait {};
+    ::sigtimedwait(&one, nullptr, &no_wait);
+    // A blocked signal stays pending even when it is ignored.
+    struct sigaction current {};
+    ::sigaction(signal_number, nullptr, &current);
+    if (current.sa_handler != SIG_IGN && g_termination_signal == 0) {
+      g_termination_signal = signal_number;
+    }
+  }
+  ::sigprocmask(SIG_UNBLOCK, &g_held_signals, nullptr);
+  g_holding = false;
+  return g_termination_signal;
+}
+
+void forget_termination_signal() {
+  release_termination_signals();
+  g_termination_signal = 0;
 }
 
 void restore_terminal_on_crash_signals() {

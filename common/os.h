@@ -92,6 +92,16 @@ bool break_requested();
 void clear_break_request();
 // Termination signals restore the terminal before the program dies of them.
 void restore_terminal_on_fatal_signals();
+// A hang-up or a termination must not cut a file short: while held, SIGHUP
+// and SIGTERM wait instead of ending the program. Holding twice is holding.
+void hold_termination_signals();
+// Lets them through again, and gives the one that arrived while they were
+// held in this run (SIGHUP or SIGTERM; the first of the two), or 0. One that
+// the program was started to ignore (under nohup, say) counts as none.
+int release_termination_signals();
+// Ends any hold and forgets an arrived signal: a fresh start for a program
+// run (or a test).
+void forget_termination_signal();
 // So do the signals of a crash (an abort, a bad memory access, ...).
 void restore_terminal_on_crash_signals();
 // Bytes that restoring the terminal writes to standard output first, to undo
