@@ -34,34 +34,35 @@ bool read_terminal_bytes() {
   return false;
 }
 
-[[noreturn]] void raise_input_ended(long read_result) {
-  raise_failure(read_result == 0 ? kInputPastEndOfFile : kDeviceIoError);
+// The first key of the bytes read, once they hold a whole one.
+Key take_pending_key() {
+  DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
+  if (decoded.used == 0) {
+    // The start of a sequence, or a lone Esc: the rest, if any, is already
+    // on its way.
+    os::System& system = os::current_system();
+    while (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) {
+      decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
+      if (decoded.used != 0) break;
+    }
+    if (decoded.used == 0) decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, false);
+  }
+  g_keyboard.pending.erase(0, decoded.used);
+  return decoded.key;
 }
 
+// A break signal (a hang-up among them) is looked at before every wait and
+// after every wait it cut short, so it ends the dialogue wherever it comes.
 std::optional<Key> next_terminal_key(int milliseconds) {
   os::System& system = os::current_system();
   for (;;) {
-    if (!g_keyboard.pending.empty()) {
-      DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
-      if (decoded.used == 0) {
-        // The start of a sequence, or a lone Esc: the rest, if any, is
-        // already on its way.
-        if (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) continue;
-        decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, false);
-      }
-      g_keyboard.pending.erase(0, decoded.used);
-      return decoded.key;
-    }
+    if (!g_keyboard.pending.empty()) return take_pending_key();
     if (os::break_requested()) return Key{KeyCode::kBreak};
     if (!system.wait_for_input(os::kStdin, milliseconds)) {
-      if (os::break_requested()) return Key{KeyCode::kBreak};
+      if (os::break_requested()) continue;
       return std::nullopt;
     }
-    if (!read_terminal_bytes()) {
-      // A hang-up ends the dialogue as the break does.
-      if (os::break_requested()) return Key{KeyCode::kBreak};
-      raise_input_ended(0);
-    }
+    if (!read_terminal_bytes() && !os::break_requested()) raise_failure(kInputPastEndOfFile);
   }
 }
 
@@ -71,7 +72,7 @@ Key next_redirected_key() {
   long n = os::current_system().read(os::kStdin, &byte, 1);
   if (n == 1) return key_for_byte(byte);
   if (os::break_requested()) return {KeyCode::kBreak};
-  raise_input_ended(n);
+  raise_failure(n == 0 ? kInputPastEndOfFile : kDeviceIoError);
 }
 
 }  // namespace
