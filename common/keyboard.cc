@@ -62,7 +62,7 @@ std::optional<Key> next_terminal_key(int milliseconds) {
       if (os::break_requested()) continue;
       return std::nullopt;
     }
-    if (!read_terminal_bytes() && !os::break_requested()) raise_failure(kInputPastEndOfFile);
+    if (!read_terminal_bytes() && !os::break_requested()) return Key{KeyCode::kInputEnded};
   }
 }
 
@@ -72,7 +72,8 @@ Key next_redirected_key() {
   long n = os::current_system().read(os::kStdin, &byte, 1);
   if (n == 1) return key_for_byte(byte);
   if (os::break_requested()) return {KeyCode::kBreak};
-  raise_failure(n == 0 ? kInputPastEndOfFile : kDeviceIoError);
+  if (n == 0) return {KeyCode::kInputEnded};
+  raise_failure(kDeviceIoError);
 }
 
 }  // namespace

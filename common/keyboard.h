@@ -19,8 +19,8 @@ bool keyboard_is_terminal();
 // terminal; nullopt when none came or a signal cut the wait short (the
 // window changed size, say). Redirected input is read one byte per call,
 // waiting as long as it takes. A break signal (SIGINT, SIGQUIT, SIGHUP)
-// gives the kBreak key. Fails with "Input past end of file" when the input
-// ends, and "Device I/O error" when reading it fails.
+// gives the kBreak key, the end of the input kInputEnded. Fails with
+// "Device I/O error" when reading redirected input fails.
 std::optional<Key> next_key(int milliseconds);
 
 // Drops every key typed but not yet taken.

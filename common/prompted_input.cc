@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/console.h"
+#include "common/failures.h"
 #include "common/keyboard.h"
 #include "common/line_editor.h"
 #include "common/line_view.h"
@@ -14,6 +15,7 @@ namespace felt {
 namespace {
 
 constexpr std::string_view kRedoText = "Redo from start";
+constexpr char kBell = 7;
 // How long a wait for a key lasts before the window size and the break
 // flag are looked at again, should a signal slip in just before the wait.
 constexpr int kKeyWaitMs = 500;
@@ -48,7 +50,7 @@ class ScreenLine {
     send(out);
   }
 
-  void bell() { send("\a"); }
+  void bell() { send(std::string(1, kBell)); }
   void leave(const LineState& state) { send(view_.move_to_end(state)); }
 
  private:
@@ -77,13 +79,29 @@ std::string edit_typed_line() {
   state.key_line_shown = g_key_line_shown;
   // With standard output redirected nothing is drawn while the line is
   // edited; the line as it stands at the end goes out once, so the output
-  // is the same however the line was typed.
+  // is the same however the line was typed. The bell of every refused key
+  // goes out behind it: "abc\a" for a 256th character after 255.
   std::optional<ScreenLine> screen;
   if (console_is_terminal()) screen.emplace(state);
+  std::size_t bells_owed = 0;
+  // However the line ends (Enter, the break, the end of the input), it
+  // stands whole before whatever follows it.
+  auto show_end = [&] {
+    if (screen) {
+      screen->leave(state);
+    } else {
+      console_write_text(state.line);
+      console_write_text(std::string(bells_owed, kBell));
+    }
+  };
   for (;;) {
     std::optional<Key> key = next_key(kKeyWaitMs);
     if (screen) screen->follow_width(state);
     if (!key) continue;
+    if (key->code == KeyCode::kInputEnded) {
+      show_end();
+      raise_failure(kInputPastEndOfFile);
+    }
     bool key_line_was_shown = state.key_line_shown;
     EditOutcome outcome = edit_step(state, *key);
     g_key_line_shown = state.key_line_shown;
@@ -92,15 +110,15 @@ std::string edit_typed_line() {
         if (screen) screen->update(state, key_line_was_shown);
         break;
       case EditOutcome::kBell:
-        if (screen) screen->bell();
+        if (screen) {
+          screen->bell();
+        } else {
+          ++bells_owed;
+        }
         break;
       case EditOutcome::kComplete:
       case EditOutcome::kBreak:
-        if (screen) {
-          screen->leave(state);
-        } else {
-          console_write_text(state.line);
-        }
+        show_end();
         if (outcome == EditOutcome::kComplete) return state.line;
         // The keys typed after the break are not for anyone.
         discard_typed_ahead();

@@ -18,7 +18,7 @@ namespace felt {
 //   "  BBS  " -> "BBS", "\"a, b\"" -> "a, b", "" -> "".
 // Ctrl+C, or a break signal while it waits, throws BreakRequest with the
 // cursor behind the typed text. Fails with "Input past end of file" when
-// redirected input ends before a line is complete.
+// the input ends before a line is complete, the text typed so far shown.
 Text prompted_input(std::string_view prompt, CallSite site = CallSite::current());
 
 // The line editor alone: reads one line at the console's cursor and gives
