@@ -77,6 +77,12 @@ PtyProgram::PtyProgram(const std::string& directory, const std::string& program,
   size.ws_col = static_cast<unsigned short>(columns_);
   ::ioctl(master_, TIOCSWINSZ, &size);
   ::tcgetattr(slave_, &initial_modes_);
+  // Read into the screen first, before anything the program writes.
+  if (!options.shown_before.empty() &&
+      ::write(slave_, options.shown_before.data(), options.shown_before.size()) !=
+          static_cast<ssize_t>(options.shown_before.size())) {
+    throw std::runtime_error("cannot write to " + slave_name);
+  }
 
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, options.utf8 ? 1 : 0);

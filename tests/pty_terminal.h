@@ -19,6 +19,9 @@ struct PtyOptions {
   int rows = 24;
   int columns = 80;
   bool utf8 = true;  // the program's locale is C.UTF-8, else C
+  // Bytes on the screen before the program starts, as a shell's output
+  // would leave them; the cursor stands behind them.
+  std::string shown_before = "";
 };
 
 class PtyProgram {
