@@ -104,6 +104,7 @@ void keyboard_start() {
     // Raw mode stays on for the rest of the run, so that keys typed between
     // two questions are neither echoed nor lost.
     system.enter_raw_mode(os::kStdin);
+    os::restore_terminal_while_stopped();
     // The dialogue draws from where the cursor stands, which need not be
     // the start of a row; without an answer it takes the start.
     if (std::optional<int> column = ask_cursor_column()) console_set_column(*column);

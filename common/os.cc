@@ -26,6 +26,10 @@ System* g_current = &g_real_system;
 struct termios g_saved_modes;
 int g_saved_fd = -1;
 volatile sig_atomic_t g_modes_changed = 0;
+// The raw modes, taken up again when the program is continued after a stop.
+struct termios g_raw_modes;
+volatile sig_atomic_t g_raw_wanted = 0;
+volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_window_changed = 0;
 // Read by signal handlers too: a fixed buffer, and its length set last.
@@ -83,6 +87,35 @@ void set_handler(int signal_number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a waiting read must wake up
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// Raw mode again, after a stop; a continue without a stop does no harm.
+void on_continue_signal(int) {
+  int saved_errno = errno;
+  if (g_raw_wanted) {
+    ::tcsetattr(g_saved_fd, TCSANOW, &g_raw_modes);
+    g_modes_changed = 1;
+  }
+  g_continued = 1;
+  errno = saved_errno;
+}
+
+// The shell gets its terminal back as it gave it (the screen's set-up
+// undone too), then the program stops as it would have without this handler.
+void on_stop_signal(int signal_number) {
+  int saved_errno = errno;
+  restore_saved_modes();
+  ::signal(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(signal_number);
+  // Here once continued, or at once when the stop was refused (no shell is
+  // left to continue the program): raw mode again either way.
+  set_handler(signal_number, on_stop_signal);
+  on_continue_signal(SIGCONT);
+  errno = saved_errno;
 }
 
 }  // namespace
@@ -184,10 +217,15 @@ int System::enter_raw_mode(int fd) {
   modes.c_cc[VTIME] = 0;
   g_modes_changed = 1;
   if (::tcsetattr(fd, TCSAFLUSH, &modes) != 0) return negated_errno();
+  g_raw_modes = modes;
+  g_raw_wanted = 1;
   return 0;
 }
 
-void System::restore_terminal() { restore_saved_modes(); }
+void System::restore_terminal() {
+  g_raw_wanted = 0;
+  restore_saved_modes();
+}
 
 void System::discard_typed_ahead(int fd) { ::tcflush(fd, TCIFLUSH); }
 
@@ -245,6 +283,21 @@ bool locale_uses_utf8() {
   bool utf8 = codeset == "UTF-8" || codeset == "utf8";
   std::setlocale(LC_CTYPE, "C");  // the programs' own text handling stays bytewise
   return utf8;
+}
+
+void restore_terminal_while_stopped() {
+  struct sigaction current {};
+  ::sigaction(SIGTSTP, nullptr, &current);
+  // A stop that whoever started us ignores stays ignored.
+  if (current.sa_handler != SIG_DFL) return;
+  set_handler(SIGTSTP, on_stop_signal);
+  set_handler(SIGCONT, on_continue_signal);
+}
+
+bool continued_after_stop() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
 }
 
 void watch_window_size() {

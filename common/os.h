@@ -108,6 +108,12 @@ void restore_terminal_on_crash_signals();
 // what the console set up on the screen (such as a scroll region); at most
 // 63 bytes, "" for none. Written once by whichever restore comes first.
 void set_terminal_restore_text(std::string_view bytes);
+// A stop (SIGTSTP) puts the terminal's modes back, and what the screen was
+// set up with, before the program stops; when it is continued (SIGCONT) raw
+// mode comes back and `continued_after_stop` says once that the screen must
+// be drawn again. For a program that reads keys in raw mode.
+void restore_terminal_while_stopped();
+bool continued_after_stop();
 // SIGWINCH sets a flag that the console reads to learn the new width.
 void watch_window_size();
 bool window_size_changed();  // true once per change

@@ -71,9 +71,22 @@ class ScreenLine {
   LineView view_;
 };
 
+// While the program was stopped, the shell had the screen: the prompt goes
+// on a row of its own (the row the cursor stands on when it is at the start
+// of one), and the line is drawn behind it anew.
+void draw_again_after_stop(std::string_view prompt) {
+  std::optional<int> column = ask_cursor_column();
+  if (column == 0) {
+    console_set_column(0);
+  } else {
+    console_line_end();
+  }
+  console_write_text(prompt);
+}
+
 }  // namespace
 
-std::string edit_typed_line() {
+std::string edit_typed_line(std::string_view prompt) {
   keyboard_start();
   LineState state;
   state.key_line_shown = g_key_line_shown;
@@ -96,6 +109,11 @@ std::string edit_typed_line() {
   };
   for (;;) {
     std::optional<Key> key = next_key(kKeyWaitMs);
+    if (screen && os::continued_after_stop()) {
+      draw_again_after_stop(prompt);
+      screen.emplace(state);
+      if (state.key_line_shown) screen->update(state, false);
+    }
     if (screen) screen->follow_width(state);
     if (!key) continue;
     if (key->code == KeyCode::kInputEnded) {
@@ -133,9 +151,9 @@ Text prompted_input(std::string_view prompt, CallSite site) {
   // in the old mode, so once the question is on the screen no key is lost.
   keyboard_start();
   for (;;) {
-    console_write_text(prompt);
-    console_write_text("? ");
-    std::string line = edit_typed_line();
+    std::string shown = std::string(prompt) + "? ";
+    console_write_text(shown);
+    std::string line = edit_typed_line(shown);
     console_line_end();
     TextValue taken = take_text_value(line);
     if (taken.next == TextValue::Next::kEnd) return taken.value;

@@ -23,6 +23,8 @@ Text prompted_input(std::string_view prompt, CallSite site = CallSite::current()
 
 // The line editor alone: reads one line at the console's cursor and gives
 // its bytes (0 to 255), the cursor left behind the line, no line end.
-std::string edit_typed_line();
+// `prompt` is what stands before the line, drawn again when the program was
+// stopped and continued on a terminal.
+std::string edit_typed_line(std::string_view prompt = "");
 
 }  // namespace felt
