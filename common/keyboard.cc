@@ -49,14 +49,16 @@ bool read_terminal_bytes() {
   return true;
 }
 
-// The first key of the bytes read, once they hold a whole one.
-Key take_pending_key() {
+// The first key of the bytes read, once they hold a whole one; nullopt when
+// they were only the terminal's late answer about the cursor.
+std::optional<Key> take_pending_key() {
   DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
   if (decoded.used == 0) {
     // The start of a sequence, or a lone Esc: the rest, if any, is already
     // on its way.
     os::System& system = os::current_system();
     while (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) {
+      if (g_keyboard.pending.empty()) return std::nullopt;
       decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
       if (decoded.used != 0) break;
     }
@@ -71,7 +73,10 @@ Key take_pending_key() {
 std::optional<Key> next_terminal_key(int milliseconds) {
   os::System& system = os::current_system();
   for (;;) {
-    if (!g_keyboard.pending.empty()) return take_pending_key();
+    if (!g_keyboard.pending.empty()) {
+      if (std::optional<Key> key = take_pending_key()) return key;
+      continue;
+    }
     if (os::break_requested()) return Key{KeyCode::kBreak};
     if (!system.wait_for_input(os::kStdin, milliseconds)) {
       if (os::break_requested()) continue;
