@@ -44,7 +44,11 @@ TEST(FeltconfRedirectedOutput, RefusedKeysWriteTheBell) {
     RunResult run =
         run_program_in(dir.path(), FELTCONF_PATH, {}, "\r" + c.typed + "\r\r\r\r\r\r\r");
     EXPECT_EQ(run.status, 0);
-    std::string expected = kPrompt1 + "\r\n" + kPrompt2 + c.shown + "\r\n" + kPrompt3 + "\r\n";
+    std::string expected = kPrompt1;
+    for (const std::string& part : {std::string("\r\n"), kPrompt2, c.shown, std::string("\r\n"),
+                                    kPrompt3, std::string("\r\n")}) {
+      expected += part;
+    }
     EXPECT_EQ(run.output.substr(0, expected.size()), expected);
     std::string config = read_file(dir.file("FELT.CFG"));
     EXPECT_EQ(config.substr(0, config.find('\r')), c.stored);

@@ -134,8 +134,9 @@ struct Outcome {
 
 void make_files(const std::string& directory, const Files& files) {
   for (const auto& [name, bytes] : files) {
-    fs::create_directories(fs::path(directory + "/" + name).parent_path());
-    write_file(directory + "/" + name, bytes);
+    fs::path path = fs::path(directory) / name;
+    fs::create_directories(path.parent_path());
+    write_file(path.string(), bytes);
   }
 }
 
