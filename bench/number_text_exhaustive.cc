@@ -1,7 +1,6 @@
 // Checks number_text for every finite float bit pattern against the exact
-// reference, and counts the values whose leading eight digits differ from
-// those of the exact sixteen-digit string (a slip there that leaves every text
-// right is harmless).
+// reference, and the leading eight digits it rests on against the exact
+// expansion's.
 //
 // felt_number_text_exhaustive [first last]: checks the non-negative patterns
 // first..last (hexadecimal, default 0..7F7FFFFF) and each one's negative.
@@ -19,12 +18,11 @@
 
 namespace {
 
-// The first eight digits of the exact sixteen-digit string, as leading_digits
-// gives them.
+// The first eight digits of the exact expansion, as leading_digits gives
+// them.
 felt::LeadingDigits exact_leading_digits(float magnitude) {
-  const felt::reference::ExactDigits sixteen = felt::reference::sixteen_digits(magnitude);
-  return {static_cast<std::uint32_t>(std::stoul(sixteen.digits.substr(0, 8))),
-          sixteen.first_power - 7};
+  const felt::reference::ExactDigits eight = felt::reference::exact_digits(magnitude, 8);
+  return {static_cast<std::uint32_t>(std::stoul(eight.digits)), eight.first_power - 7};
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
   }
   std::uint64_t checked = 0;
   std::uint64_t text_mismatches = 0;
-  std::uint64_t digit_slips = 0;
+  std::uint64_t digit_mismatches = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t bits = first; bits <= last; ++bits) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
@@ -59,7 +57,8 @@ int main(int argc, char** argv) {
     if (value != 0) {
       const felt::LeadingDigits ours = felt::leading_digits(value);
       const felt::LeadingDigits exact = exact_leading_digits(value);
-      if ((ours.digits != exact.digits || ours.exponent != exact.exponent) && ++digit_slips <= 5) {
+      if ((ours.digits != exact.digits || ours.exponent != exact.exponent) &&
+          ++digit_mismatches <= 20) {
         std::printf("leading digits %08" PRIX32 ": exact %" PRIu32 "e%d, ours %" PRIu32 "e%d\n",
                     static_cast<std::uint32_t>(bits), exact.digits, exact.exponent, ours.digits,
                     ours.exponent);
@@ -69,15 +68,16 @@ int main(int argc, char** argv) {
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::printf("progress %08" PRIX64 ": %" PRIu64 " checked, %" PRIu64 " mismatches, %" PRIu64
-                  " leading-digit slips, %.0f s, %.2f M/s\n",
-                  bits, checked, text_mismatches, digit_slips, seconds, checked / seconds / 1e6);
+                  " leading-digit mismatches, %.0f s, %.2f M/s\n",
+                  bits, checked, text_mismatches, digit_mismatches, seconds,
+                  checked / seconds / 1e6);
       std::fflush(stdout);
     }
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("done %08" PRIX32 "..%08" PRIX32 ": %" PRIu64 " values checked, %" PRIu64
-              " text mismatches, %" PRIu64 " leading eight digits off the exact ones, %.0f s\n",
-              first, last, checked, text_mismatches, digit_slips, seconds);
-  return text_mismatches == 0 ? 0 : 1;
+              " text mismatches, %" PRIu64 " leading-digit mismatches, %.0f s\n",
+              first, last, checked, text_mismatches, digit_mismatches, seconds);
+  return text_mismatches == 0 && digit_mismatches == 0 ? 0 : 1;
 }

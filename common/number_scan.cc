@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <optional>
 
 #include "common/failures.h"
 #include "common/number_nearest.h"
-#include "common/number_precision.h"
 
 namespace felt {
 namespace {
@@ -15,7 +14,6 @@ namespace {
 constexpr std::size_t kScanLimit = 255;  // characters looked at, from the number's start
 constexpr int kKeptDigits = 18;
 constexpr int kExponentCap = 32767;
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 constexpr std::uint64_t kSingleIntegerLimit = std::uint64_t{1} << 24;
 constexpr int kLowestPower = -346;
 constexpr int kHighestPower = 314;
@@ -28,12 +26,6 @@ constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
     power *= 10;
   }
   return powers;
-}();
-// 2^53 / 10^k: the digits that, times 10^k, a double still holds exactly.
-constexpr std::array<std::uint64_t, 16> kExactIntegerLimits = [] {
-  std::array<std::uint64_t, 16> limits{};
-  for (std::size_t k = 0; k < limits.size(); ++k) limits[k] = kLargestExactInteger / kPaddings[k];
-  return limits;
 }();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -221,93 +213,29 @@ int placing_power(const Decimal& number) {
   return std::clamp(power, kLowestPower, kHighestPower);
 }
 
-// The nearest double-precision value of the number, then the nearest single.
+// The nearest double-precision value of the number, then the nearest single,
+// computed in integers (number_nearest.h) so that every processor and every
+// floating-point setting gives the same value. Two exact shortcuts take the
+// common scores, 1000 and 123.4.
 float decimal_value(const Decimal& number) {
   if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
   const int power = placing_power(number);
   const int unpadded_power = power + kKeptDigits - number.kept_count;
+  float narrow;
   if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
-    // 1000: a float holds it, and the conversion is exact whatever the
-    // rounding setting.
-    const float narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));
-    return number.negative ? -narrow : narrow;
-  }
-  if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
-    const float narrow =  // 123.4: the common score with decimals
-        nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
-    return number.negative ? -narrow : narrow;
-  }
-  double wide;
-  if (unpadded_power >= 0 && unpadded_power <= 15 &&
-      number.kept <= kExactIntegerLimits[unpadded_power]) {
-    // An integer that a double holds: 1000, 1.5E3.
-    wide = static_cast<double>(number.kept * kPaddings[unpadded_power]);
-  } else if (number.kept <= kLargestExactInteger && unpadded_power < 0 && unpadded_power >= -19) {
-    wide = nearest_double_of_quotient(number.kept, -unpadded_power);  // 123.4
+    narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));  // exact
+  } else if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+    narrow = nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
   } else {
-    WorkingPrecision precision;
-    wide = nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power);
-  }
-  return single_value(number.negative ? -wide : wide);
-}
-
-// The common field, a number such as 1000, -3, 123.4 or 1.234568E+07 that
-// fills the rest of the text, read in one tight pass with the same rules.
-// Nothing when the text holds anything else (a blank inside, a suffix, more
-// characters): the full reader takes it from the start.
-std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
-  const std::size_t size = text.size();
-  if (size - start > kScanLimit) return std::nullopt;
-  Decimal number;
-  std::size_t position = start;
-  if (position < size && text[position] == '-') {
-    number.negative = true;
-    ++position;
-  }
-  // Zeros before the first significant digit count for nothing before the
-  // point, and move the digits after it.
-  while (position < size && text[position] == '0') ++position;
-  const std::size_t significant_start = position;
-  std::uint64_t kept = 0;
-  for (; position < size && is_digit(text[position]); ++position) {
-    kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
-  }
-  number.before_point = static_cast<int>(position - significant_start);
-  int fraction_digits = 0;
-  if (position < size && text[position] == '.') {
-    number.point = true;
-    ++position;
-    if (number.before_point == 0) {
-      const std::size_t zeros_start = position;
-      while (position < size && text[position] == '0') ++position;
-      number.zeros_after_point = static_cast<int>(position - zeros_start);
-    }
-    const std::size_t fraction_start = position;
-    for (; position < size && is_digit(text[position]); ++position) {
-      kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
-    }
-    fraction_digits = static_cast<int>(position - fraction_start);
-  }
-  // Past 18 digits the kept ones are cut: the full reader does that.
-  if (number.before_point + fraction_digits > kKeptDigits) return std::nullopt;
-  number.kept = kept;
-  number.kept_count = kept == 0 ? 0 : number.before_point + fraction_digits;
-  if (position < size) {
-    const char letter = text[position];
-    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return std::nullopt;
-    number.exponent_letter = true;
-    ++position;
-    if (position < size && (text[position] == '+' || text[position] == '-')) {
-      number.exponent_negative = text[position] == '-';
-      ++position;
-    }
-    for (; position < size; ++position) {
-      const char c = text[position];
-      if (!is_digit(c)) return std::nullopt;
-      number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+    double wide;
+    if (!nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power, wide) ||
+        !nearest_single(wide, narrow)) {
+      raise_failure(kOverflow);
     }
   }
-  return ScanResult{decimal_value(number), position};
+  // The sign as a bit: an underflow keeps it ("-1E-50" -> -0).
+  const std::uint32_t sign = number.negative ? 0x80000000u : 0;
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(narrow) | sign);
 }
 
 ScanResult scan_decimal(std::string_view text, std::size_t start) {
@@ -333,7 +261,6 @@ ScanResult scan_single(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size() && is_blank(text[position])) ++position;
   if (position < text.size() && text[position] == '&') return scan_radix(text, position);
-  if (const std::optional<ScanResult> plain = scan_plain(text, position)) return *plain;
   return scan_decimal(text, position);
 }
 
