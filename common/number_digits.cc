@@ -4,6 +4,8 @@
 #include <bit>
 #include <cassert>
 
+#include "common/number_powers.h"
+
 namespace felt {
 namespace {
 
@@ -18,88 +20,20 @@ namespace {
 constexpr int kLowestPower = -31;
 constexpr int kHighestPower = 52;
 
-struct PowerOfFive {
-  std::uint64_t significand;  // from 2^63 to 2^64 - 1
-  int exponent;
-};
-
-// A 128-bit unsigned integer, for building the table at compile time.
-struct Wide {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-
-constexpr int bit_length(Wide x) {
-  return x.high != 0 ? 128 - std::countl_zero(x.high) : 64 - std::countl_zero(x.low);
-}
-
-constexpr Wide shifted_left(Wide x, int count) {  // count from 0 to 63
-  if (count == 0) return x;
-  return {x.high << count | x.low >> (64 - count), x.low << count};
-}
-
-constexpr Wide times_five(Wide x) {
-  const Wide four = shifted_left(x, 2);
-  const std::uint64_t low = four.low + x.low;
-  return {four.high + x.high + (low < x.low ? 1 : 0), low};
-}
-
-constexpr bool at_least(Wide a, Wide b) {
-  return a.high != b.high ? a.high > b.high : a.low >= b.low;
-}
-
-constexpr Wide minus(Wide a, Wide b) {
-  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
-}
-
-constexpr Wide power_of_five(int k) {
-  Wide power{0, 1};
-  for (int i = 0; i < k; ++i) power = times_five(power);
-  return power;
-}
-
-// 5^j for j >= 0: its top 64 bits, rounded up when bits below are cut.
-// 5^52, the largest, has 121 bits.
-constexpr PowerOfFive positive_power(int j) {
-  const Wide power = power_of_five(j);
-  const int length = bit_length(power);
-  if (length <= 64) return {power.low << (64 - length), length - 64};
-  const int cut = length - 64;
-  const std::uint64_t top = power.high << (64 - cut) | power.low >> cut;
-  const bool inexact = (power.low << (64 - cut)) != 0;
-  return {top + (inexact ? 1 : 0), cut};
-}
-
-// 5^-k for k >= 1: 2^(L + 63) / 5^k, with L the bit length of 5^k, by long
-// division one bit at a time, rounded up.
-constexpr PowerOfFive negative_power(int k) {
-  const Wide divisor = power_of_five(k);
-  const int length = bit_length(divisor);
-  Wide remainder{0, 1};
-  std::uint64_t quotient = 0;
-  for (int i = 0; i < length + 63; ++i) {
-    remainder = shifted_left(remainder, 1);
-    quotient <<= 1;
-    if (at_least(remainder, divisor)) {
-      remainder = minus(remainder, divisor);
-      quotient |= 1;
-    }
-  }
-  const bool inexact = remainder.high != 0 || remainder.low != 0;
-  return {quotient + (inexact ? 1 : 0), -(length + 63)};
-}
+using PowerOfFive = powers::Significand<1>;
 
 constexpr std::array<PowerOfFive, kHighestPower - kLowestPower + 1> kPowersOfFive = [] {
-  std::array<PowerOfFive, kHighestPower - kLowestPower + 1> powers{};
+  std::array<PowerOfFive, kHighestPower - kLowestPower + 1> table{};
   for (int j = kLowestPower; j <= kHighestPower; ++j) {
-    powers[j - kLowestPower] = j >= 0 ? positive_power(j) : negative_power(-j);
+    table[j - kLowestPower] = powers::significand_of_power_of_five<1>(j, true);
   }
-  return powers;
+  return table;
 }();
 
-static_assert(kPowersOfFive[0 - kLowestPower].significand == std::uint64_t{1} << 63);
-static_assert(kPowersOfFive[27 - kLowestPower].significand >> 1 == 7450580596923828125u);
-static_assert(kPowersOfFive[-1 - kLowestPower].significand == 0xCCCCCCCCCCCCCCCDu);
+static_assert(kPowersOfFive[0 - kLowestPower].words[0] == std::uint64_t{1} << 63);
+static_assert(kPowersOfFive[27 - kLowestPower].words[0] >> 1 == 7450580596923828125u);
+static_assert(kPowersOfFive[-1 - kLowestPower].words[0] == 0xCCCCCCCCCCCCCCCDu);
+static_assert(kPowersOfFive[28 - kLowestPower].words[0] == 0x813F3978F8940985u);
 
 // floor(m * c / 2^shift) for m below 2^32 and shift from 32 to 95, with two
 // 32 x 32 -> 64-bit multiplications.
@@ -132,7 +66,7 @@ LeadingDigits leading_digits(float magnitude) noexcept {
   // nine digits before the point.
   const int j = 7 - floor_log10_of_power_of_two(e + 23);
   const PowerOfFive& power = kPowersOfFive[j - kLowestPower];
-  std::uint64_t digits = product_shifted(m, power.significand, -(power.exponent + e + j));
+  std::uint64_t digits = product_shifted(m, power.words[0], -(power.exponent + e + j));
   int exponent = -j;
   if (digits >= 100000000) {
     digits /= 10;

@@ -1,9 +1,12 @@
 #include "common/number_nearest.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <charconv>
 #include <system_error>
+
+#include "common/number_powers.h"
 
 namespace felt {
 namespace {
@@ -15,15 +18,13 @@ constexpr int kKeptDigits = 18;
 constexpr std::uint32_t kDivisors[] = {1,      10,      100,      1000,     10000,
                                        100000, 1000000, 10000000, 100000000};
 
-}  // namespace
-
-bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
-  assert(digits >= 100000000000000000u && digits < 1000000000000000000u);
-  assert(power >= -346 && power <= 314);
-  // The standard library's reading is correctly rounded, and with 18 digits,
-  // above 2^53, it never takes the shortcut through floating-point
-  // arithmetic that would follow the caller's rounding setting, or round
-  // twice on a processor with wider registers: it works in integers.
+// The nearest double of digits * 10^power by the standard library, whose
+// reading is correctly rounded. With 18 digits, above 2^53, it never takes
+// the shortcut through floating-point arithmetic that would follow the
+// caller's rounding setting, or round twice on a processor with wider
+// registers: it works in integers. Slower than product_double, but exact
+// everywhere.
+bool read_double(std::uint64_t digits, int power, double& wide) {
   char text[kKeptDigits + 5];
   char* end = std::to_chars(text, text + kKeptDigits, digits).ptr;
   assert(end == text + kKeptDigits);
@@ -37,6 +38,85 @@ bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
   }
   wide = value;
   return true;
+}
+
+// digits * 10^power from 10^-47 to 10^42: the doubles there are normal, and
+// the singles' range lies inside.
+constexpr int kProductLowest = -64;
+constexpr int kProductHighest = 24;
+
+// 5^power rounded down to 128 bits: 10^power = 5^power * 2^power.
+using PowerOfFive = powers::Significand<2>;
+
+constexpr std::array<PowerOfFive, kProductHighest - kProductLowest + 1> kPowersOfFive = [] {
+  std::array<PowerOfFive, kProductHighest - kProductLowest + 1> table{};
+  for (int power = kProductLowest; power <= kProductHighest; ++power) {
+    table[power - kProductLowest] = powers::significand_of_power_of_five<2>(power, false);
+  }
+  return table;
+}();
+
+struct Words {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+// a * b in two words, from four 32 x 32 -> 64-bit products.
+Words multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = static_cast<std::uint32_t>(a);
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = static_cast<std::uint32_t>(b);
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t middle = (p00 >> 32) + static_cast<std::uint32_t>(p01) +
+                               static_cast<std::uint32_t>(p10);
+  return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
+          middle << 32 | static_cast<std::uint32_t>(p00)};
+}
+
+// The nearest double of digits * 10^power (power from kProductLowest to
+// kProductHighest) from the product of the digits, shifted to 64 bits, and
+// the power's 128-bit significand. That product lies below the exact one by
+// less than a unit of its second word, so the bits below the 53 kept decide
+// the rounding unless they lie that close to half a unit: then false, and
+// read_double decides.
+bool product_double(std::uint64_t digits, int power, double& wide) {
+  const PowerOfFive& five = kPowersOfFive[power - kProductLowest];
+  const int normalise = std::countl_zero(digits);
+  const std::uint64_t n = digits << normalise;
+  const Words upper = multiply(n, five.words[0]);
+  const Words lower = multiply(n, five.words[1]);
+  const std::uint64_t middle = upper.low + lower.high;
+  const std::uint64_t top = upper.high + (middle < upper.low ? 1 : 0);  // from 2^62 on
+  const int top_bit = (top >> 63) != 0 ? 63 : 62;
+  const int drop = top_bit - 52;
+  const std::uint64_t rest = top & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  if ((rest == half && middle == 0) || (rest == half - 1 && middle == ~std::uint64_t{0})) {
+    return false;
+  }
+  std::uint64_t kept = top >> drop;
+  int exponent = 128 + top_bit + five.exponent + power - normalise;  // of the leading bit
+  if (rest >= half && ++kept == std::uint64_t{1} << 53) {
+    kept >>= 1;
+    ++exponent;
+  }
+  wide = std::bit_cast<double>(static_cast<std::uint64_t>(exponent + kDoubleBias) << 52 |
+                               (kept & ((std::uint64_t{1} << 52) - 1)));
+  return true;
+}
+
+}  // namespace
+
+bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
+  assert(digits >= 100000000000000000u && digits < 1000000000000000000u);
+  assert(power >= -346 && power <= 314);
+  if (power >= kProductLowest && power <= kProductHighest && product_double(digits, power, wide)) {
+    return true;
+  }
+  return read_double(digits, power, wide);
 }
 
 float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {

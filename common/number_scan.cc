@@ -144,21 +144,12 @@ struct Decimal {
   bool exponent_letter = false;
 };
 
-enum class Phase { kStart, kMantissa, kExponentSign, kExponentDigits };
+// A digit's value, or 10 or more for any other character.
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-void take_mantissa_digit(Decimal& number, int digit) {
-  number.any_digit = true;
-  if (digit == 0 && number.kept_count == 0) {
-    if (number.point) ++number.zeros_after_point;
-    return;
-  }
-  // Digits past the eighteenth are dropped without rounding, but before the
-  // point they still move it.
-  if (number.kept_count < kKeptDigits) {
-    number.kept = number.kept * 10 + static_cast<std::uint64_t>(digit);
-    ++number.kept_count;
-  }
-  if (!number.point) ++number.before_point;
+std::size_t skip_inner_blanks(std::string_view text, std::size_t position, std::size_t limit) {
+  while (position < limit && is_inner_blank(text[position])) ++position;
+  return position;
 }
 
 // Reads an optional sign, the mantissa and an optional exponent, skipping
@@ -166,39 +157,61 @@ void take_mantissa_digit(Decimal& number, int digit) {
 // before the first character that cannot continue the number.
 std::size_t read_decimal(std::string_view text, std::size_t position, std::size_t limit,
                          Decimal& number) {
-  Phase phase = Phase::kStart;
+  position = skip_inner_blanks(text, position, limit);
+  if (position < limit && (text[position] == '+' || text[position] == '-')) {
+    number.negative = text[position] == '-';
+    ++position;
+  }
+  // The mantissa, in locals that stay in registers.
+  std::uint64_t kept = 0;
+  int kept_count = 0;
+  int before_point = 0;
+  int zeros_after_point = 0;
+  bool point = false;
+  bool any_digit = false;
   for (; position < limit; ++position) {
     const char c = text[position];
-    if (is_inner_blank(c)) continue;
-    if (phase == Phase::kStart) {
-      phase = Phase::kMantissa;
-      if (c == '+' || c == '-') {
-        number.negative = c == '-';
+    if (const unsigned digit = digit_value(c); digit < 10) {
+      any_digit = true;
+      if (kept_count == 0 && digit == 0) {  // not significant; after the point it moves the digits
+        zeros_after_point += point ? 1 : 0;
         continue;
       }
-    }
-    if (phase == Phase::kMantissa) {
-      if (is_digit(c)) {
-        take_mantissa_digit(number, c - '0');
-      } else if (c == '.' && !number.point) {
-        number.point = true;
-      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-        number.exponent_letter = true;
-        phase = Phase::kExponentSign;
-      } else {
-        break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
+      // Digits past the eighteenth are dropped without rounding, but before
+      // the point they still move it.
+      if (kept_count < kKeptDigits) {
+        kept = kept * 10 + digit;
+        ++kept_count;
       }
-      continue;
+      before_point += point ? 0 : 1;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (!is_inner_blank(c)) {
+      break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
     }
-    if (phase == Phase::kExponentSign) {
-      phase = Phase::kExponentDigits;
-      if (c == '+' || c == '-') {
-        number.exponent_negative = c == '-';
-        continue;
-      }
+  }
+  number.kept = kept;
+  number.kept_count = kept_count;
+  number.before_point = before_point;
+  number.zeros_after_point = zeros_after_point;
+  number.point = point;
+  number.any_digit = any_digit;
+  if (position == limit) return position;
+  const char letter = text[position];
+  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return position;
+  number.exponent_letter = true;
+  position = skip_inner_blanks(text, position + 1, limit);
+  if (position < limit && (text[position] == '+' || text[position] == '-')) {
+    number.exponent_negative = text[position] == '-';
+    ++position;
+  }
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (const unsigned digit = digit_value(c); digit < 10) {
+      number.exponent = std::min(number.exponent * 10 + static_cast<int>(digit), kExponentCap);
+    } else if (!is_inner_blank(c)) {
+      break;
     }
-    if (!is_digit(c)) break;
-    number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
   }
   return position;
 }
@@ -224,7 +237,7 @@ float decimal_value(const Decimal& number) {
   float narrow;
   if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
     narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));  // exact
-  } else if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+  } else if (false && unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
     narrow = nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
   } else {
     double wide;
