@@ -70,10 +70,50 @@ Words multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t p00 = a0 * b0;
   const std::uint64_t p01 = a0 * b1;
   const std::uint64_t p10 = a1 * b0;
-  const std::uint64_t middle = (p00 >> 32) + static_cast<std::uint32_t>(p01) +
-                               static_cast<std::uint32_t>(p10);
+  const std::uint64_t middle =
+      (p00 >> 32) + static_cast<std::uint32_t>(p01) + static_cast<std::uint32_t>(p10);
   return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
           middle << 32 | static_cast<std::uint32_t>(p00)};
+}
+
+// A double's magnitude by its parts: significand * 2^(exponent - 52), the
+// significand from 2^52 to 2^53 - 1.
+struct DoubleParts {
+  std::uint64_t significand;
+  int exponent;
+};
+
+// The bits of the single-precision magnitude nearest a double's, ties to
+// even: subnormals below 2^-126, zero at 2^-150 or less. False beyond the
+// largest single-precision value.
+bool single_bits(DoubleParts wide, std::uint32_t& bits) {
+  const int exponent = wide.exponent;
+  // Bits dropped from the 53: 29 for a normal result, more below 2^-126.
+  const int drop = exponent >= -126 ? 29 : 29 + (-126 - exponent);
+  if (drop > 53) {  // below 2^-150
+    bits = 0;
+    return true;
+  }
+  std::uint64_t kept = wide.significand >> drop;
+  const std::uint64_t rest = wide.significand & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  // Bitwise, so that no branch guesses at random bits.
+  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & ((kept & 1) != 0)));
+  if (exponent < -126) {
+    // A subnormal's bits are its significand; one that rounds up to 2^23 is
+    // the smallest normal value, whose bits are the same number.
+    bits = static_cast<std::uint32_t>(kept);
+    return true;
+  }
+  int shown_exponent = exponent;
+  if (kept == std::uint64_t{1} << 24) {
+    kept >>= 1;
+    ++shown_exponent;
+  }
+  if (shown_exponent > 127) return false;
+  bits = static_cast<std::uint32_t>(shown_exponent + 127) << 23 |
+         static_cast<std::uint32_t>(kept & 0x7FFFFF);
+  return true;
 }
 
 // The nearest double of digits * 10^power (power from kProductLowest to
@@ -82,7 +122,7 @@ Words multiply(std::uint64_t a, std::uint64_t b) {
 // less than a unit of its second word, so the bits below the 53 kept decide
 // the rounding unless they lie that close to half a unit: then false, and
 // read_double decides.
-bool product_double(std::uint64_t digits, int power, double& wide) {
+bool product_double(std::uint64_t digits, int power, DoubleParts& wide) {
   const PowerOfFive& five = kPowersOfFive[power - kProductLowest];
   const int normalise = std::countl_zero(digits);
   const std::uint64_t n = digits << normalise;
@@ -99,12 +139,12 @@ bool product_double(std::uint64_t digits, int power, double& wide) {
   }
   std::uint64_t kept = top >> drop;
   int exponent = 128 + top_bit + five.exponent + power - normalise;  // of the leading bit
-  if (rest >= half && ++kept == std::uint64_t{1} << 53) {
+  kept += rest >= half ? 1 : 0;  // a select, not a branch: the bits are random
+  if (kept == std::uint64_t{1} << 53) {
     kept >>= 1;
     ++exponent;
   }
-  wide = std::bit_cast<double>(static_cast<std::uint64_t>(exponent + kDoubleBias) << 52 |
-                               (kept & ((std::uint64_t{1} << 52) - 1)));
+  wide = {kept, exponent};
   return true;
 }
 
@@ -113,10 +153,27 @@ bool product_double(std::uint64_t digits, int power, double& wide) {
 bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
   assert(digits >= 100000000000000000u && digits < 1000000000000000000u);
   assert(power >= -346 && power <= 314);
-  if (power >= kProductLowest && power <= kProductHighest && product_double(digits, power, wide)) {
+  DoubleParts parts;
+  if (power >= kProductLowest && power <= kProductHighest && product_double(digits, power, parts)) {
+    wide = std::bit_cast<double>(static_cast<std::uint64_t>(parts.exponent + kDoubleBias) << 52 |
+                                 (parts.significand & ((std::uint64_t{1} << 52) - 1)));
     return true;
   }
   return read_double(digits, power, wide);
+}
+
+bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) noexcept {
+  assert(digits >= 100000000000000000u && digits < 1000000000000000000u);
+  assert(power >= -346 && power <= 314);
+  DoubleParts parts;
+  if (power >= kProductLowest && power <= kProductHighest && product_double(digits, power, parts)) {
+    std::uint32_t bits;
+    if (!single_bits(parts, bits)) return false;
+    narrow = std::bit_cast<float>(bits);
+    return true;
+  }
+  double wide;
+  return read_double(digits, power, wide) && nearest_single(wide, narrow);
 }
 
 float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
@@ -134,7 +191,8 @@ float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
   std::uint64_t kept = quotient >> drop;
   const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) ++kept;
+  // Bitwise, so that no branch guesses at random bits.
+  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (inexact | (kept & 1))));
   if (kept == std::uint64_t{1} << 24) {
     kept >>= 1;
     ++drop;
@@ -150,39 +208,13 @@ bool nearest_single(double wide, float& narrow) noexcept {
   const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 63) << 31;
   const int biased = static_cast<int>(bits >> 52 & 0x7FF);
   if (biased == 0x7FF) return false;
-  if (biased == 0) {  // zero, or far below the single-precision range
-    narrow = std::bit_cast<float>(sign);
-    return true;
+  std::uint32_t magnitude = 0;  // a double below the normal range is far below the singles'
+  if (biased != 0 && !single_bits({(bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52,
+                                   biased - kDoubleBias},
+                                  magnitude)) {
+    return false;
   }
-  const int exponent = biased - kDoubleBias;  // wide = 1.f * 2^exponent
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
-                                                                                  << 52;
-  // Bits dropped from the 53: 29 for a normal result, more below 2^-126.
-  const int drop = exponent >= -126 ? 29 : 29 + (-126 - exponent);
-  if (drop > 53) {  // below 2^-150
-    narrow = std::bit_cast<float>(sign);
-    return true;
-  }
-  std::uint64_t kept = significand >> drop;
-  const std::uint64_t rest = significand & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  std::uint32_t result;
-  if (exponent >= -126) {
-    int shown_exponent = exponent;
-    if (kept == std::uint64_t{1} << 24) {
-      kept >>= 1;
-      ++shown_exponent;
-    }
-    if (shown_exponent > 127) return false;
-    result = static_cast<std::uint32_t>(shown_exponent + 127) << 23 |
-             static_cast<std::uint32_t>(kept & 0x7FFFFF);
-  } else {
-    // A subnormal's bits are its significand; one that rounds up to 2^23 is
-    // the smallest normal value, whose bits are the same number.
-    result = static_cast<std::uint32_t>(kept);
-  }
-  narrow = std::bit_cast<float>(sign | result);
+  narrow = std::bit_cast<float>(sign | magnitude);
   return true;
 }
 

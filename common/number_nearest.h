@@ -13,6 +13,11 @@ namespace felt {
 // below the double-precision range give 0.
 bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept;
 
+// digits * 10^power (as for nearest_double) rounded to the nearest double,
+// then that to the nearest single-precision value: the same as the two
+// calls, in one step. False for a magnitude beyond either range.
+bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) noexcept;
+
 // numerator / 10^places (numerator below 2^24, places from 1 to 8) rounded
 // straight to the nearest single-precision value, in integers. For these
 // quotients that is the same value as through the nearest double: a quotient

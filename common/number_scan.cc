@@ -162,34 +162,43 @@ std::size_t read_decimal(std::string_view text, std::size_t position, std::size_
     number.negative = text[position] == '-';
     ++position;
   }
-  // The mantissa, in locals that stay in registers.
-  std::uint64_t kept = 0;
-  int kept_count = 0;
-  int before_point = 0;
-  int zeros_after_point = 0;
+  // The mantissa, in locals that stay in registers. First the zeros before
+  // the first significant digit: before the point they count for nothing,
+  // after it they move the digits.
   bool point = false;
   bool any_digit = false;
+  int zeros_after_point = 0;
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (c == '0') {
+      any_digit = true;
+      zeros_after_point += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (!is_inner_blank(c)) {
+      break;
+    }
+  }
+  // Then the significant digits: past the eighteenth they are dropped without
+  // rounding, but before the point they still move it.
+  std::uint64_t kept = 0;
+  int significant = 0;
+  int before_point = 0;
   for (; position < limit; ++position) {
     const char c = text[position];
     if (const unsigned digit = digit_value(c); digit < 10) {
-      any_digit = true;
-      if (kept_count == 0 && digit == 0) {  // not significant; after the point it moves the digits
-        zeros_after_point += point ? 1 : 0;
-        continue;
-      }
-      // Digits past the eighteenth are dropped without rounding, but before
-      // the point they still move it.
-      if (kept_count < kKeptDigits) {
-        kept = kept * 10 + digit;
-        ++kept_count;
-      }
-      before_point += point ? 0 : 1;
+      if (significant < kKeptDigits) kept = kept * 10 + digit;
+      ++significant;
     } else if (c == '.' && !point) {
       point = true;
+      before_point = significant;
     } else if (!is_inner_blank(c)) {
       break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
     }
   }
+  if (!point) before_point = significant;
+  const int kept_count = std::min(significant, kKeptDigits);
+  any_digit = any_digit || significant > 0;
   number.kept = kept;
   number.kept_count = kept_count;
   number.before_point = before_point;
@@ -205,14 +214,16 @@ std::size_t read_decimal(std::string_view text, std::size_t position, std::size_
     number.exponent_negative = text[position] == '-';
     ++position;
   }
+  int exponent = 0;
   for (; position < limit; ++position) {
     const char c = text[position];
     if (const unsigned digit = digit_value(c); digit < 10) {
-      number.exponent = std::min(number.exponent * 10 + static_cast<int>(digit), kExponentCap);
+      exponent = std::min(exponent * 10 + static_cast<int>(digit), kExponentCap);
     } else if (!is_inner_blank(c)) {
       break;
     }
   }
+  number.exponent = exponent;
   return position;
 }
 
@@ -237,12 +248,11 @@ float decimal_value(const Decimal& number) {
   float narrow;
   if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
     narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));  // exact
-  } else if (false && unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+  } else if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
     narrow = nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
   } else {
-    double wide;
-    if (!nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power, wide) ||
-        !nearest_single(wide, narrow)) {
+    if (!nearest_single_of_decimal(number.kept * kPaddings[kKeptDigits - number.kept_count], power,
+                                   narrow)) {
       raise_failure(kOverflow);
     }
   }
