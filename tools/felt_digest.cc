@@ -52,7 +52,8 @@ constexpr std::uint64_t kStep = 1009;
 int main(int argc, char** argv) {
   Fnv1a hash;
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += kStep) {
-    const felt::NumberText text = felt::number_text(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    const felt::NumberText text =
+        felt::number_text(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
     hash.add_number(text.length);
     hash.add(text.view());
     try {
