@@ -46,7 +46,7 @@ for target in "${targets[@]}"; do
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" >/dev/null
   cmake --build "$build" -j "$jobs"
   ctest --test-dir "$build" --output-on-failure -j "$jobs" || failed=1
-  actual=$(digest "$build" "${emulators[$target]}" -L "/usr/$triple")
+  actual=$(digest "$build" "${emulators[$target]}")
   if [ "$actual" = "$expected" ]; then
     echo "$target digest: $actual (the same)"
   else
