@@ -22,13 +22,7 @@ constexpr int kHighestPower = 52;
 
 using PowerOfFive = powers::Significand<1>;
 
-constexpr std::array<PowerOfFive, kHighestPower - kLowestPower + 1> kPowersOfFive = [] {
-  std::array<PowerOfFive, kHighestPower - kLowestPower + 1> table{};
-  for (int j = kLowestPower; j <= kHighestPower; ++j) {
-    table[j - kLowestPower] = powers::significand_of_power_of_five<1>(j, true);
-  }
-  return table;
-}();
+constexpr auto kPowersOfFive = powers::powers_of_five<1, kLowestPower, kHighestPower>(true);
 
 static_assert(kPowersOfFive[0 - kLowestPower].words[0] == std::uint64_t{1} << 63);
 static_assert(kPowersOfFive[27 - kLowestPower].words[0] >> 1 == 7450580596923828125u);

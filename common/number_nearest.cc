@@ -48,13 +48,13 @@ constexpr int kProductHighest = 24;
 // 5^power rounded down to 128 bits: 10^power = 5^power * 2^power.
 using PowerOfFive = powers::Significand<2>;
 
-constexpr std::array<PowerOfFive, kProductHighest - kProductLowest + 1> kPowersOfFive = [] {
-  std::array<PowerOfFive, kProductHighest - kProductLowest + 1> table{};
-  for (int power = kProductLowest; power <= kProductHighest; ++power) {
-    table[power - kProductLowest] = powers::significand_of_power_of_five<2>(power, false);
-  }
-  return table;
-}();
+constexpr auto kPowersOfFive = powers::powers_of_five<2, kProductLowest, kProductHighest>(false);
+
+static_assert(kPowersOfFive[-1 - kProductLowest].words[0] == 0xCCCCCCCCCCCCCCCCu);
+static_assert(kPowersOfFive[-1 - kProductLowest].words[1] == 0xCCCCCCCCCCCCCCCCu);
+static_assert(kPowersOfFive[-1 - kProductLowest].exponent == -130);
+static_assert(kPowersOfFive[24 - kProductLowest].words[0] == 0xD3C21BCECCEDA100u);
+static_assert(kPowersOfFive[24 - kProductLowest].exponent == -72);
 
 struct Words {
   std::uint64_t high;

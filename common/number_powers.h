@@ -1,6 +1,6 @@
 // Powers of five as binary significands, built at compile time for the
-// number conversions' tables: 5^j is held as a significand of 64 or 128 bits
-// with its top bit set and a power of two.
+// number conversions' tables: 5^j as a significand of 64 or 128 bits with
+// its top bit set, times a power of two.
 #pragma once
 
 #include <array>
@@ -10,108 +10,108 @@
 
 namespace felt::powers {
 
-// An unsigned integer of 256 bits, least significant word first: room for
-// every power of five the tables need (5^66 has 154 bits) and twice it.
-using Big = std::array<std::uint64_t, 4>;
-
-constexpr int bit_length(const Big& x) {
-  for (int i = 3; i >= 0; --i) {
-    if (x[i] != 0) return 64 * i + 64 - std::countl_zero(x[i]);
-  }
-  return 0;
-}
-
-constexpr bool bit(const Big& x, int index) { return (x[index / 64] >> (index % 64) & 1) != 0; }
-
-constexpr Big times_five(const Big& x) {
-  Big out{};
-  std::uint64_t carry = 0;
-  for (int i = 0; i < 4; ++i) {
-    // x * 5 = x * 4 + x, one word at a time, the carry at most 4.
-    const std::uint64_t four = x[i] << 2;
-    const std::uint64_t sum = four + x[i];
-    const std::uint64_t total = sum + carry;
-    out[i] = total;
-    carry = (x[i] >> 62) + (sum < four ? 1 : 0) + (total < sum ? 1 : 0);
-  }
-  return out;
-}
-
-constexpr Big doubled(const Big& x) {
-  return {x[0] << 1, x[1] << 1 | x[0] >> 63, x[2] << 1 | x[1] >> 63, x[3] << 1 | x[2] >> 63};
-}
-
-constexpr bool at_least(const Big& a, const Big& b) {
-  for (int i = 3; i >= 0; --i) {
-    if (a[i] != b[i]) return a[i] > b[i];
-  }
-  return true;
-}
-
-constexpr Big minus(const Big& a, const Big& b) {
-  Big out{};
-  std::uint64_t borrow = 0;
-  for (int i = 0; i < 4; ++i) {
-    out[i] = a[i] - b[i] - borrow;
-    borrow = (a[i] < b[i] || (a[i] == b[i] && borrow != 0)) ? 1 : 0;
-  }
-  return out;
-}
-
-constexpr Big power_of_five(int k) {
-  Big power{1, 0, 0, 0};
-  for (int i = 0; i < k; ++i) power = times_five(power);
-  return power;
-}
-
-// 5^j as significand * 2^exponent, the significand `Words` 64-bit words
-// (most significant first) with its top bit set. Exact while 5^j fits;
-// otherwise cut, and raised by one unit when `round_up` and bits were cut.
+// 5^j = significand * 2^exponent, the significand in `Words` 64-bit words,
+// most significant first. Exact while 5^j fits; otherwise cut, and raised by
+// one unit when the table rounds up.
 template <std::size_t Words>
 struct Significand {
   std::array<std::uint64_t, Words> words;
   int exponent;
 };
 
-template <std::size_t Words>
-constexpr Significand<Words> significand_of_power_of_five(int j, bool round_up) {
-  constexpr int kBits = static_cast<int>(64 * Words);
-  Big quotient{};
-  bool inexact = false;
-  int exponent = 0;
-  if (j >= 0) {
-    const Big power = power_of_five(j);
-    const int length = bit_length(power);
-    exponent = length - kBits;
-    for (int i = 0; i < kBits; ++i) {  // bit i of the significand
-      const int from = i + exponent;
-      if (from >= 0 && bit(power, from)) quotient[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-    for (int from = 0; from < exponent; ++from) inexact = inexact || bit(power, from);
-  } else {
-    // 2^(length + kBits - 1) / 5^-j by long division, one bit at a time.
-    const Big divisor = power_of_five(-j);
-    const int length = bit_length(divisor);
-    exponent = -(length + kBits - 1);
-    Big remainder{1, 0, 0, 0};
-    for (int i = 0; i < length + kBits - 1; ++i) {
-      remainder = doubled(remainder);
-      quotient = doubled(quotient);
-      if (at_least(remainder, divisor)) {
-        remainder = minus(remainder, divisor);
-        quotient[0] |= 1;
-      }
-    }
-    inexact = bit_length(remainder) != 0;
+// An unsigned integer of 384 bits in 32-bit limbs, least significant first,
+// so that a limb times 5 or a remainder and a limb divided by 5 fit 64 bits.
+// 5^64 has 149 bits; 2^383 / 5^64 keeps more than 128 of them.
+constexpr int kLimbs = 12;
+using Big = std::array<std::uint32_t, kLimbs>;
+
+constexpr int bit_length(const Big& x) {
+  for (int i = kLimbs - 1; i >= 0; --i) {
+    if (x[i] != 0) return 32 * i + 32 - std::countl_zero(x[i]);
   }
-  if (round_up && inexact) {  // never carries out: the significand is no power of two
-    for (std::size_t i = 0; i < Words && ++quotient[i] == 0; ++i) {
-    }
+  return 0;
+}
+
+constexpr Big times_five(const Big& x) {
+  Big out{};
+  std::uint64_t carry = 0;
+  for (int i = 0; i < kLimbs; ++i) {
+    const std::uint64_t product = std::uint64_t{x[i]} * 5 + carry;
+    out[i] = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
   }
-  Significand<Words> out{};
-  for (std::size_t i = 0; i < Words; ++i) out.words[i] = quotient[Words - 1 - i];
-  out.exponent = exponent;
   return out;
+}
+
+// floor(x / 5): floor(floor(2^n / 5^k) / 5) = floor(2^n / 5^(k + 1)).
+constexpr Big divided_by_five(const Big& x) {
+  Big out{};
+  std::uint64_t remainder = 0;
+  for (int i = kLimbs - 1; i >= 0; --i) {
+    const std::uint64_t current = remainder << 32 | x[i];
+    out[i] = static_cast<std::uint32_t>(current / 5);
+    remainder = current % 5;
+  }
+  return out;
+}
+
+// The `Words` * 64 bits of x from bit `low` up (low may be negative: zeros
+// come in below), most significant word first.
+template <std::size_t Words>
+constexpr std::array<std::uint64_t, Words> bits_from(const Big& x, int low) {
+  std::array<std::uint64_t, Words> words{};
+  for (int i = 0; i < static_cast<int>(64 * Words); ++i) {
+    const int from = low + i;
+    if (from >= 0 && from < 32 * kLimbs && (x[from / 32] >> (from % 32) & 1) != 0) {
+      words[Words - 1 - i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+  }
+  return words;
+}
+
+constexpr bool any_bit_below(const Big& x, int count) {
+  for (int from = 0; from < count; ++from) {
+    if ((x[from / 32] >> (from % 32) & 1) != 0) return true;
+  }
+  return false;
+}
+
+template <std::size_t Words>
+constexpr void raise_by_one_unit(std::array<std::uint64_t, Words>& words) {
+  // Never carries out of the top word: a cut power of five has zeros there.
+  for (std::size_t i = Words; i-- > 0 && ++words[i] == 0;) {
+  }
+}
+
+// 5^j for j from `lowest` (at least -64) to `highest` (at most 100), in one
+// pass each way: 5^j by multiplications by 5, 5^-k as floor(2^383 / 5^k) by
+// exact divisions by 5.
+template <std::size_t Words, int Lowest, int Highest>
+constexpr std::array<Significand<Words>, Highest - Lowest + 1> powers_of_five(bool round_up) {
+  static_assert(Lowest >= -64 && Lowest <= 0 && Highest >= 0 && Highest <= 100);
+  constexpr int kBits = static_cast<int>(64 * Words);
+  std::array<Significand<Words>, Highest - Lowest + 1> table{};
+  Big power{};
+  power[0] = 1;
+  for (int j = 0; j <= Highest; ++j, power = times_five(power)) {
+    const int exponent = bit_length(power) - kBits;
+    Significand<Words>& entry = table[j - Lowest];
+    entry.words = bits_from<Words>(power, exponent);
+    entry.exponent = exponent;
+    if (round_up && any_bit_below(power, exponent)) raise_by_one_unit(entry.words);
+  }
+  Big quotient{};
+  quotient[kLimbs - 1] = std::uint32_t{1} << 31;  // 2^383
+  for (int j = -1; j >= Lowest; --j) {
+    quotient = divided_by_five(quotient);
+    const int cut = bit_length(quotient) - kBits;
+    Significand<Words>& entry = table[j - Lowest];
+    entry.words = bits_from<Words>(quotient, cut);
+    entry.exponent = cut - 383;
+    // 2^383 / 5^k is never an integer: cut or not, the true value lies above.
+    if (round_up) raise_by_one_unit(entry.words);
+  }
+  return table;
 }
 
 }  // namespace felt::powers
