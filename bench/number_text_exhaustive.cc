@@ -16,17 +16,6 @@
 #include "common/number_reference.h"
 #include "common/number_text.h"
 
-namespace {
-
-// The first eight digits of the exact expansion, as leading_digits gives
-// them.
-felt::LeadingDigits exact_leading_digits(float magnitude) {
-  const felt::reference::ExactDigits eight = felt::reference::exact_digits(magnitude, 8);
-  return {static_cast<std::uint32_t>(std::stoul(eight.digits)), eight.first_power - 7};
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::uint32_t first = 0;
   std::uint32_t last = 0x7F7FFFFF;  // the largest finite float
@@ -40,7 +29,13 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t bits = first; bits <= last; ++bits) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    std::string expected = felt::reference::number_text(value);
+    // The exact digits once: the first seventeen make the expected text, the
+    // first eight the expected leading digits.
+    const felt::reference::ExactDigits exact =
+        value != 0 ? felt::reference::exact_digits(value, 17) : felt::reference::ExactDigits{};
+    std::string expected = value != 0 ? felt::reference::layout_number_text(
+                                            false, felt::reference::sixteen_digits(exact))
+                                      : std::string(" 0");
     for (int negative = 0; negative < 2; ++negative) {
       const float signed_value = negative ? -value : value;
       if (negative && value != 0) expected[0] = '-';
@@ -56,11 +51,12 @@ int main(int argc, char** argv) {
     }
     if (value != 0) {
       const felt::LeadingDigits ours = felt::leading_digits(value);
-      const felt::LeadingDigits exact = exact_leading_digits(value);
-      if ((ours.digits != exact.digits || ours.exponent != exact.exponent) &&
+      const felt::LeadingDigits eight = {
+          static_cast<std::uint32_t>(std::stoul(exact.digits.substr(0, 8))), exact.first_power - 7};
+      if ((ours.digits != eight.digits || ours.exponent != eight.exponent) &&
           ++digit_mismatches <= 20) {
         std::printf("leading digits %08" PRIX32 ": exact %" PRIu32 "e%d, ours %" PRIu32 "e%d\n",
-                    static_cast<std::uint32_t>(bits), exact.digits, exact.exponent, ours.digits,
+                    static_cast<std::uint32_t>(bits), eight.digits, eight.exponent, ours.digits,
                     ours.exponent);
       }
     }

@@ -82,10 +82,10 @@ inline ExactDigits exact_digits(float magnitude, int wanted) {
   return result;
 }
 
-// The sixteen-digit string of a finite float magnitude (> 0): the exact
-// expansion rounded half up at the seventeenth digit. Trailing zeros kept.
-inline ExactDigits sixteen_digits(float magnitude) {
-  ExactDigits exact = exact_digits(magnitude, 17);
+// The sixteen-digit string of a finite float magnitude (> 0) from its first
+// seventeen exact digits: rounded half up at the seventeenth. Trailing zeros
+// kept.
+inline ExactDigits sixteen_digits(const ExactDigits& exact) {
   ExactDigits result{exact.digits.substr(0, 16), exact.first_power};
   if (exact.digits[16] >= '5') {
     int i = 15;
@@ -140,7 +140,8 @@ inline std::string layout_number_text(bool negative, const ExactDigits& sixteen)
 // The number text of a finite float, from the definition.
 inline std::string number_text(float value) {
   if (value == 0) return " 0";
-  return layout_number_text(std::signbit(value), sixteen_digits(std::fabs(value)));
+  return layout_number_text(std::signbit(value),
+                            sixteen_digits(exact_digits(std::fabs(value), 17)));
 }
 
 }  // namespace felt::reference
