@@ -22,13 +22,15 @@ namespace felt {
 namespace {
 
 // Flush-to-zero and denormals-are-zero, where the processor has them, and on
-// x86 the x87 precision (53 bits) that an old caller may have set.
+// x86 the x87 precision (53 bits) that an old caller may have set. read()
+// gives the settings without the sticky exception flags, which any
+// arithmetic may raise (a subnormal flushed to zero, for one).
 struct FlushSettings {
 #if defined(__x86_64__) || defined(__i386__)
   static std::uint32_t read() {
     std::uint16_t x87;
     asm volatile("fnstcw %0" : "=m"(x87));
-    return _mm_getcsr() << 16 | x87;
+    return (_mm_getcsr() & ~0x3Fu) << 16 | x87;
   }
   static void write(std::uint32_t settings) {
     const auto x87 = static_cast<std::uint16_t>(settings);
@@ -43,7 +45,7 @@ struct FlushSettings {
   static void write(std::uint32_t settings) { __builtin_aarch64_set_fpcr(settings); }
   static std::uint32_t flushing(std::uint32_t settings) { return settings | 1u << 24; }
 #elif defined(__arm__) && defined(__ARM_FP)
-  static std::uint32_t read() { return __builtin_arm_get_fpscr(); }
+  static std::uint32_t read() { return __builtin_arm_get_fpscr() & 0x07FFFF00u; }
   static void write(std::uint32_t settings) { __builtin_arm_set_fpscr(settings); }
   static std::uint32_t flushing(std::uint32_t settings) { return settings | 1u << 24; }
 #else
