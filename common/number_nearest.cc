@@ -183,11 +183,12 @@ float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
   // Scaled so that the quotient has 26 or 27 bits: the 24 kept, a rounding
   // bit and more, with the remainder telling whether anything lies below.
   // Division by a constant is much the faster for the common one place.
-  const int scale = 26 + std::bit_width(divisor) - std::bit_width(numerator);
+  const int scale =
+      26 + static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(numerator));
   const std::uint64_t scaled = std::uint64_t{numerator} << scale;
   const std::uint64_t quotient = places == 1 ? scaled / 10 : scaled / divisor;
   const bool inexact = scaled - quotient * divisor != 0;
-  int drop = std::bit_width(quotient) - 24;
+  int drop = static_cast<int>(std::bit_width(quotient)) - 24;
   std::uint64_t kept = quotient >> drop;
   const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
