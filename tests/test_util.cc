@@ -93,13 +93,14 @@ void set_limit(int resource, std::size_t value) {
   std::vector<std::string> words;
 #ifdef FELT_TEST_EMULATOR
   // A cross build's programs run under the same emulator as the tests:
-  // "qemu-arm -L /usr/arm-linux-gnueabihf", split at its blanks.
+  // "qemu-arm", or with options, split at its blanks.
   std::istringstream emulator(FELT_TEST_EMULATOR);
   for (std::string word; emulator >> word;) words.push_back(word);
 #endif
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   ::execvp(argv[0], argv.data());
