@@ -122,7 +122,7 @@ int write_out(Channel& channel) {
   if (channel.fill == 0) return 0;
   std::size_t offered = channel.fill;
   channel.fill = 0;
-  long written = system.write(channel.fd, channel.buffer.data(), offered);
+  long written = system.write(channel.fd, channel.buffer.get(), offered);
   if (written < 0) {
     channel.write_failed = true;
     return transfer_failure(channel, static_cast<int>(-written));
@@ -313,7 +313,7 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
   channel->capacity = channel->device               ? 1
                       : mode == ChannelMode::kInput ? kInputBlockBytes
                                                     : kChannelBufferBytes;
-  channel->buffer.resize(channel->capacity);
+  channel->buffer = std::make_unique_for_overwrite<std::uint8_t[]>(channel->capacity);
   channel->truncate_pending = mode == ChannelMode::kOutput && !channel->device;
   g_channels[number] = std::move(channel);
   clear_failure_detail();
@@ -355,7 +355,7 @@ int channel_take_byte_slow(Channel& channel) {
   channel.took_byte = false;
   if (channel.at_end) return -1;
   if (channel.next == channel.fill) {
-    long n = os::current_system().read(channel.fd, channel.buffer.data(), channel.capacity);
+    long n = os::current_system().read(channel.fd, channel.buffer.get(), channel.capacity);
     if (n < 0) {
       refuse(read_failure(static_cast<int>(-n), channel.device),
              about(channel, os::error_text(static_cast<int>(-n))));
@@ -367,9 +367,9 @@ int channel_take_byte_slow(Channel& channel) {
       channel.at_end = true;
       return -1;
     }
-    const void* stop = std::memchr(channel.buffer.data(), 26, channel.fill);
+    const void* stop = std::memchr(channel.buffer.get(), 26, channel.fill);
     channel.limit = stop ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) -
-                                                    channel.buffer.data())
+                                                    channel.buffer.get())
                          : channel.fill;
   }
   // Only byte 26 stops the fast path inside the buffer: end of data.

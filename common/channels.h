@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/call_site.h"
 
@@ -38,8 +38,10 @@ struct Channel {
   bool truncate_pending = false;
   bool write_failed = false;                   // never written to again; its bytes are dropped
   std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
-  std::vector<std::uint8_t> buffer;            // `capacity` bytes
-  std::size_t fill = 0;                        // output: bytes waiting; input: bytes read in
+  // `capacity` bytes, left unset until read or written: an input block that
+  // a small file fills only in part touches no more memory than it holds.
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
   // Output: printable bytes since the last carriage return, modulo 256.
   std::uint8_t column = 0;
   // Input.
@@ -96,7 +98,7 @@ inline int channel_take_byte(Channel& channel) {
 // them is `channel_consume`: the field reader moves over runs of ordinary
 // bytes at once.
 inline std::string_view channel_available(const Channel& channel) {
-  return {reinterpret_cast<const char*>(channel.buffer.data()) + channel.next,
+  return {reinterpret_cast<const char*>(channel.buffer.get()) + channel.next,
           channel.limit - channel.next};
 }
 inline void channel_consume(Channel& channel, std::size_t count) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/channels.h"
 #include "common/failures.h"
@@ -70,12 +73,47 @@ constexpr bool needs_decision(char c, FieldKind kind) {
 // Of the bytes that need a decision, these two never end a field.
 constexpr bool ends_field(char c) { return c != '\0' && c != '\n'; }
 
+// Eight bytes at a time: 0x80 in each byte of `word` that equals `byte`, 0
+// in every other. Exact: no carry crosses from one byte into the next.
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t bytes_equal(std::uint64_t word, char byte) {
+  const std::uint64_t differ = word ^ (kEveryByte * static_cast<unsigned char>(byte));
+  return ~(((differ & kLowSevenBits) + kLowSevenBits) | differ | kLowSevenBits);
+}
+
+// The place of the first byte of a word loaded from memory that `found`
+// marks, by the byte order of the machine.
+inline std::size_t first_marked_byte(std::uint64_t found) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+  }
+}
+
+constexpr bool kWordScan =
+    std::endian::native == std::endian::little || std::endian::native == std::endian::big;
+
 // How many bytes at the start of `run` need no decision in a field of
-// `Kind`: one look-up a byte.
+// `Kind`: a word of eight bytes at a time, then one look-up a byte.
 template <FieldKind Kind>
-std::size_t ordinary_run_length(std::string_view run) {
-  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
+inline std::size_t ordinary_run_length(std::string_view run) {
+  constexpr std::string_view kDecisions = decisions_of(Kind);
   std::size_t length = 0;
+  if constexpr (kWordScan) {
+    while (run.size() - length >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, run.data() + length, sizeof word);
+      const std::uint64_t found = [word]<std::size_t... I>(std::index_sequence<I...>) {
+        return (bytes_equal(word, decisions_of(Kind)[I]) | ...);
+      }
+      (std::make_index_sequence<kDecisions.size()>());
+      if (found != 0) return length + first_marked_byte(found);
+      length += sizeof word;
+    }
+  }
+  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
   while (length < run.size() && !decides[static_cast<unsigned char>(run[length])]) ++length;
   return length;
 }
@@ -99,6 +137,11 @@ bool raw_text_fits(std::size_t bytes) { return bytes <= text_store_room(); }
 // After a carriage return that ended a field: a line feed right behind it
 // belongs to the same line end; anything else starts the next field.
 void pass_line_end(Channel& channel) {
+  std::string_view run = channel_available(channel);
+  if (!run.empty()) {
+    if (run.front() == '\n') channel_consume(channel, 1);
+    return;
+  }
   int c = channel_take_byte(channel);
   if (c != '\n' && c != kEndOfData) channel_push_back(channel);
 }
@@ -108,6 +151,16 @@ void pass_line_end(Channel& channel) {
 // it from the next field belong to this one. Anything else, even a line
 // feed, is the first character of the next field: `"abc"def,` -> abc, def.
 void pass_after_terminator(Channel& channel) {
+  // Within the buffer the blanks and a comma are passed where they stand;
+  // a line end or the end of the buffer takes the way a byte at a time.
+  std::string_view run = channel_available(channel);
+  std::size_t blanks = 0;
+  while (blanks < run.size() && run[blanks] == ' ') ++blanks;
+  if (blanks < run.size() && run[blanks] != '\r') {
+    channel_consume(channel, blanks + (run[blanks] == ',' ? 1 : 0));
+    return;
+  }
+  channel_consume(channel, blanks);
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
   if (c == '\r') {
@@ -118,7 +171,7 @@ void pass_after_terminator(Channel& channel) {
 }
 
 // Passes what belongs to `terminator`, just taken, which ended a field.
-void pass_terminator(Channel& channel, char terminator) {
+void pass_terminator_long_way(Channel& channel, char terminator) {
   switch (terminator) {
     case '"':  // the closing one of a quoted field
     case ' ':  // the end of a number field
@@ -135,16 +188,54 @@ void pass_terminator(Channel& channel, char terminator) {
   }
 }
 
+// The same where the byte behind the terminator is in the buffer and is
+// not one that the separator may run on with: decided here, at once. A
+// channel read a byte at a time never holds that byte ahead, so it always
+// goes the long way, and the field reader's fuzz target compares the two.
+inline void pass_terminator(Channel& channel, char terminator) {
+  if (terminator == ',') return;
+  std::string_view run = channel_available(channel);
+  if (!run.empty()) {
+    const char next = run.front();
+    if (terminator == '\r') {
+      if (next == '\n') channel_consume(channel, 1);
+      return;
+    }
+    if (next == ',') {
+      channel_consume(channel, 1);
+      return;
+    }
+    if (next != ' ' && next != '\r') return;
+  }
+  pass_terminator_long_way(channel, terminator);
+}
+
 // Passes the blanks before a field (only blanks: a tab already belongs to
 // it) and leaves the channel at its first byte. Gives the field's kind:
 // only a text field can be quoted; in a number field a double quote is an
 // ordinary character, so `"7"` reads as 0.
-FieldKind start_field(Channel& channel, FieldKind kind) {
+FieldKind start_field_past_blanks(Channel& channel, FieldKind kind) {
+  std::string_view run = channel_available(channel);
+  std::size_t blanks = 0;
+  while (blanks < run.size() && run[blanks] == ' ') ++blanks;
+  if (blanks < run.size()) {
+    // The field's first byte is in the buffer already.
+    channel_consume(channel, blanks);
+    return kind == FieldKind::kText && run[blanks] == '"' ? FieldKind::kQuoted : kind;
+  }
+  channel_consume(channel, blanks);
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
   if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
   channel_push_back(channel);
   return kind == FieldKind::kText && c == '"' ? FieldKind::kQuoted : kind;
+}
+
+// The same where the field's first byte is the buffer's next one.
+inline FieldKind start_field(Channel& channel, FieldKind kind) {
+  std::string_view run = channel_available(channel);
+  if (run.empty() || run.front() == ' ') return start_field_past_blanks(channel, kind);
+  return kind == FieldKind::kText && run.front() == '"' ? FieldKind::kQuoted : kind;
 }
 
 void add_to_raw(std::string_view bytes) {
@@ -206,15 +297,17 @@ struct WholeField {
 
 // The whole field that starts at the channel's next byte, if the buffer
 // holds one; nothing is taken either way.
-std::optional<WholeField> find_whole_field(const Channel& channel, FieldKind kind) {
+template <FieldKind Kind>
+std::optional<WholeField> find_whole_field(const Channel& channel) {
   std::string_view run = channel_available(channel);
-  const std::size_t opening = kind == FieldKind::kQuoted ? 1 : 0;
-  if (run.size() <= opening) return std::nullopt;
-  const std::size_t length = opening + ordinary_run_length(run.substr(opening), kind);
+  constexpr std::size_t kOpening = Kind == FieldKind::kQuoted ? 1 : 0;
+  if (run.size() <= kOpening) return std::nullopt;
+  const std::size_t length =
+      kOpening + ordinary_run_length<Kind>({run.data() + kOpening, run.size() - kOpening});
   if (length == run.size() || !ends_field(run[length]) || !raw_text_fits(length)) {
     return std::nullopt;
   }
-  return WholeField{run.substr(0, length), run[length]};
+  return WholeField{{run.data(), length}, run[length]};
 }
 
 // Takes the whole field and gives `take_value` of its raw text, taken from
@@ -258,16 +351,18 @@ void begin_read(int channel_number, CallSite site) {
 Text read_text_field() {
   Channel& channel = statement_channel();
   const FieldKind kind = start_field(channel, FieldKind::kText);
-  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
-    if (kind == FieldKind::kQuoted) {
+  if (kind == FieldKind::kQuoted) {
+    if (std::optional<WholeField> field = find_whole_field<FieldKind::kQuoted>(channel)) {
       // The text value rule gives a quoted raw text that holds no other
       // double quote whole, less its opening double quote: the bytes
       // between the quotes. Reading a file a byte at a time, which never
       // takes this way, gives the same fields (the field reader's fuzz
       // target and its test).
-      return take_whole_field(channel, *field,
-                              [](std::string_view raw) { return make_text_value(raw.substr(1)); });
+      return take_whole_field(channel, *field, [](std::string_view raw) {
+        return make_text_value({raw.data() + 1, raw.size() - 1});
+      });
     }
+  } else if (std::optional<WholeField> field = find_whole_field<FieldKind::kText>(channel)) {
     return take_whole_field(channel, *field, text_value_of);
   }
   return text_value_of(collect_field(channel, kind));
@@ -276,7 +371,7 @@ Text read_text_field() {
 float read_number_field() {
   Channel& channel = statement_channel();
   const FieldKind kind = start_field(channel, FieldKind::kNumber);
-  if (std::optional<WholeField> field = find_whole_field(channel, kind)) {
+  if (std::optional<WholeField> field = find_whole_field<FieldKind::kNumber>(channel)) {
     return take_whole_field(channel, *field, number_value_of);
   }
   return number_value_of(collect_field(channel, kind));

@@ -18,6 +18,13 @@ Text::Text(std::size_t count, char byte) {
   take_for(count, [&] { bytes_.assign(count, byte); });
 }
 
+// Made in place at its exact length, which costs less than growing an
+// empty one; only the allocation can fail once the store has counted it.
+Text::Text(std::string_view bytes) try : bytes_(taken_from_store(bytes)) {
+} catch (const std::bad_alloc&) {
+  text_store_give_back(bytes.size());
+}
+
 Text::Text(const Text& other) {
   take_for(other.size(), [&] { bytes_ = other.bytes_; });
 }

@@ -49,6 +49,8 @@ class Text {
  public:
   Text() noexcept = default;
   Text(std::size_t count, char byte);
+  // A copy of `bytes`, made at its length at once.
+  explicit Text(std::string_view bytes);
   Text(const Text& other);
   // The moved-from text holds nothing, so its bytes count only once.
   Text(Text&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.clear(); }
@@ -94,6 +96,10 @@ class Text {
   inline std::size_t text_store_room() noexcept {
     return kTextStoreBytes - detail::g_text_store_used;
   }
+  static std::string_view taken_from_store(std::string_view bytes) {
+    text_store_take(bytes.size());
+    return bytes;
+  }
   // Takes `bytes` from the store for `grow`, which adds that many bytes;
   // they go back when `grow` cannot get the memory.
   template <typename Grow>
@@ -110,10 +116,6 @@ class Text {
   std::string bytes_;
 };
 
-inline Text make_text(std::string_view bytes) {
-  Text text;
-  text.append(bytes);
-  return text;
-}
+inline Text make_text(std::string_view bytes) { return Text(bytes); }
 
 }  // namespace felt

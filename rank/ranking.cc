@@ -20,15 +20,22 @@ std::uint32_t highest_first(float score) {
 
 // Sorts `keys` by their high halves, keeping the order of equal ones: a
 // radix sort, one byte a pass from the lowest, so that scores in random
-// order cost no mispredicted comparisons. A pass whose byte is the same in
+// order cost no mispredicted comparisons. The bytes of all four passes are
+// counted in one reading of the keys. A pass whose byte is the same in
 // every key changes nothing and is left out.
 void sort_by_high_half(std::vector<std::uint64_t>& keys) {
+  constexpr int kPasses = 4;
+  std::array<std::array<std::size_t, 256>, kPasses> counts{};
+  for (std::uint64_t key : keys) {
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][(key >> (32 + 8 * pass)) & 0xFF];
+  }
   std::vector<std::uint64_t> sorted(keys.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    std::array<std::size_t, 257> next{};
-    for (std::uint64_t key : keys) ++next[((key >> shift) & 0xFF) + 1];
-    if (std::find(next.begin() + 1, next.end(), keys.size()) != next.end()) continue;
-    for (std::size_t byte = 1; byte < next.size(); ++byte) next[byte] += next[byte - 1];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    std::array<std::size_t, 256>& next = counts[pass];
+    if (std::find(next.begin(), next.end(), keys.size()) != next.end()) continue;
+    std::size_t start = 0;
+    for (std::size_t& count : next) start += std::exchange(count, start);
+    const int shift = 32 + 8 * pass;
     for (std::uint64_t key : keys) sorted[next[(key >> shift) & 0xFF]++] = key;
     keys.swap(sorted);
   }

@@ -58,9 +58,9 @@ void load_standings(Standings& standings) {
   create_array(standings.score, upper_bound);
 
   // The counter is single precision, as the count is: a count of 2.5 reads
-  // two records.
-  for (float i = 1; i <= standings.count; i += 1) {
-    int index = to_int16(i);
+  // two records; within the bounds its int16 form is the index beside it.
+  int index = 1;
+  for (float i = 1; i <= standings.count; i += 1, ++index) {
     begin_read(kChannel);
     standings.ident[index] = read_text_field();
     standings.name[index] = read_text_field();
