@@ -1,5 +1,3 @@
-#include "common/os.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,8 +16,13 @@
 #include <string_view>
 
 #include "common/capitals.h"
+#include "common/os.h"
 
 namespace felt::os {
+
+const char* const kNullDevicePath = "/dev/null";
+const int kErrorQuotaExceeded = EDQUOT;
+
 namespace {
 
 System g_real_system;
@@ -310,6 +313,7 @@ void fill_closed_standard_descriptors() {
 }
 
 std::string error_text(int error) {
+  if (error == kErrorNotReady) return "the drive is not ready";
   char buffer[256];
   // The GNU strerror_r gives its text, which may or may not be `buffer`.
   std::string text = ::strerror_r(error, buffer, sizeof buffer);
