@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with MinGW-w64 and runs them under Wine:
-# the nightly job on the demo directory must give the same bytes as the
+# the unit tests of the portable modules (GoogleTest built from Debian's
+# sources), and the nightly job on the demo directory must give the same bytes as the
 # Linux programs (data files, bulletins, standard output, exit status), and
 # --version, --help and a missing configuration answer as on Linux.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
@@ -15,8 +16,8 @@ root=$PWD
 
 felt_choose_generator "$build"
 cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFELT_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe
+  -DFELT_TESTS=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+  >/dev/null
 felt_choose_generator "$linux_build"
 cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DFELT_WERROR=ON >/dev/null
@@ -36,11 +37,17 @@ done
 # A prefix of its own, made once, quietly.
 export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
 if [ ! -d "$WINEPREFIX" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+# Building the unit tests lists them, which runs them under Wine.
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
 windows_bin=$(cd "$build" && pwd)
 linux_bin=$(cd "$linux_build" && pwd)
+
+echo "== unit tests under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$felt_jobs"
 
 failed=0
 fail() {
@@ -48,17 +55,19 @@ fail() {
   failed=1
 }
 
-# Runs `program` with `args` in `directory` on both platforms' builds; each
-# run's standard output, standard error and exit status land beside it.
+# Runs `program` with `args` in `directory` on both platforms' builds, with
+# `directory`/input as standard input when it is there; each run's standard
+# output, standard error and exit status land beside it.
 run_both() {
-  local directory=$1 program=$2
+  local directory=$1 program=$2 input=/dev/null
   shift 2
+  [ -f "$directory/input" ] && input=$directory/input
   (cd "$directory/windows" && status=0 &&
-    wine "$windows_bin/$program.exe" "$@" >../windows.out 2>../windows.err </dev/null ||
+    wine "$windows_bin/$program.exe" "$@" >../windows.out 2>../windows.err <"$input" ||
     status=$?
     echo "$status" >../windows.status)
   (cd "$directory/linux" && status=0 &&
-    "$linux_bin/$program" "$@" >../linux.out 2>../linux.err </dev/null || status=$?
+    "$linux_bin/$program" "$@" >../linux.out 2>../linux.err <"$input" || status=$?
     echo "$status" >../linux.status)
 }
 
@@ -88,6 +97,15 @@ run_both "$demo" feltrank felt.cfg
 for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$demo" "$what"; done
 [ "$(cat "$demo/windows.status")" = 0 ] || fail "demo: feltrank exit status $(cat "$demo/windows.status")"
 [ -s "$demo/windows/BULL.ANS" ] || fail "demo: no colour bulletin"
+
+echo "== feltconf with its answers redirected"
+setup=$scratch/setup
+mkdir -p "$setup/windows" "$setup/linux"
+printf 'felt.cfg\r\nThe Lounge BBS\r\n"Pat, Jr"\r\nMorgan\r\n\r\n\r\n3\r\nC:\\DOOR.SYS\r\n' \
+  >"$setup/input"
+run_both "$setup" feltconf
+for what in status out FELT.CFG; do same "$setup" "$what"; done
+[ -s "$setup/windows/FELT.CFG" ] || fail "setup: no configuration written"
 
 echo "== --version and --help"
 for program in feltrank feltconf feltwipe; do
