@@ -23,6 +23,16 @@ cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DFELT_WERROR=ON >/dev/null
 cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe
 
+# A prefix of its own, made once, quietly.
+export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
+if [ ! -d "$WINEPREFIX" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+# Building the unit tests lists them, which runs them under Wine.
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
+
 # The programs are linked statically: nothing but the system's own DLLs.
 for program in feltrank feltconf feltwipe; do
   x86_64-w64-mingw32-objdump -p "$build/$program.exe" | sed -n 's/^\tDLL Name: //p' |
@@ -34,15 +44,6 @@ for program in feltrank feltconf feltwipe; do
     done
 done
 
-# A prefix of its own, made once, quietly.
-export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
-if [ ! -d "$WINEPREFIX" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-# Building the unit tests lists them, which runs them under Wine.
-cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
 windows_bin=$(cd "$build" && pwd)
 linux_bin=$(cd "$linux_build" && pwd)
 
