@@ -11,6 +11,7 @@
 #include "common/dos_path.h"
 #include "common/failures.h"
 #include "common/os.h"
+#include "common/program_frame.h"
 
 namespace felt {
 namespace {
@@ -138,8 +139,17 @@ int write_out(Channel& channel) {
   return 0;
 }
 
+bool output_channel_open() {
+  for (const auto& channel : g_channels) {
+    if (channel && channel->mode == ChannelMode::kOutput) return true;
+  }
+  return false;
+}
+
 // Releases the channel first, so that a failure raised here never meets the
-// same channel again when the ending sequence closes what is left.
+// same channel again when the ending sequence closes what is left. A hang-up
+// or termination held while files were open for output ends the program
+// once the last of them is closed.
 void close_one(int number) {
   std::unique_ptr<Channel> channel = std::move(g_channels[number]);
   int failure = 0;
@@ -151,7 +161,12 @@ void close_one(int number) {
     int error = os::current_system().close(channel->fd);
     if (error < 0 && failure == 0) failure = transfer_failure(*channel, -error);
   }
+  bool ended_by_signal = false;
+  if (channel->mode == ChannelMode::kOutput && !output_channel_open()) {
+    ended_by_signal = os::release_termination_signals() != 0;
+  }
   if (failure != 0) raise_failure(failure);
+  if (ended_by_signal) throw TerminationRequest{channel->full_path};
 }
 
 // "/srv/bbs/BULL.ANS" -> "/srv/bbs"
@@ -258,6 +273,10 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
   channel->shown_path = shown;
   os::System& system = os::current_system();
   os::FileKind kind = os::FileKind::kCharDevice;
+  // From before a file is created or emptied until it is closed whole.
+  bool console = device == DeviceName::kKeyboard || device == DeviceName::kScreen ||
+                 device == DeviceName::kConsole;
+  if (mode == ChannelMode::kOutput && !console) os::hold_termination_signals();
   switch (device) {
     case DeviceName::kKeyboard:
     case DeviceName::kScreen:

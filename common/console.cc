@@ -105,6 +105,8 @@ bool console_is_terminal() { return g_console.terminal; }
 
 bool console_shows_utf8() { return g_console.utf8; }
 
+void console_set_column(int column) { g_console.column = column; }
+
 void console_write_raw(std::string_view bytes, int column) {
   send(std::string(bytes));
   g_console.column = column;

@@ -35,6 +35,9 @@ int console_width();
 bool console_is_terminal();
 bool console_shows_utf8();
 
+// Takes `column` (from 0) as the cursor's column, as the terminal told it.
+void console_set_column(int column);
+
 // For the line editor, which moves the cursor itself: writes bytes that are
 // already in the terminal's encoding (escape sequences included) and then
 // takes `column` as the cursor's column.

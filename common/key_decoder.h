@@ -32,6 +32,7 @@ enum class KeyCode {
   kRefused,      // keys answered by the bell (Up, PgUp, Alt+letter, a character
                  // that code page 437 lacks, ...)
   kIgnored,      // keys that yield no character and do nothing
+  kInputEnded,   // no key: standard input has ended, and no key will come
 };
 
 struct Key {

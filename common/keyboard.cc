@@ -1,8 +1,11 @@
 #include "common/keyboard.h"
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
+#include "common/console.h"
+#include "common/cursor_report.h"
 #include "common/failures.h"
 #include "common/os.h"
 
@@ -14,11 +17,18 @@ namespace {
 constexpr int kSequenceWaitMs = 100;
 constexpr std::size_t kReadChunk = 64;
 
+// How long the terminal may take to say where the cursor stands.
+constexpr int kCursorAnswerWaitMs = 100;
+
 struct KeyboardState {
   bool started = false;
   bool terminal = false;
   bool utf8 = false;
   std::string pending;  // bytes read from the terminal, not yet keys
+  // A cursor-position request not answered yet: its answer, whenever it
+  // comes, is taken out of the keys.
+  bool answer_expected = false;
+  std::optional<int> answered_column;  // from 1
 };
 
 KeyboardState g_keyboard;
@@ -27,41 +37,52 @@ KeyboardState g_keyboard;
 bool read_terminal_bytes() {
   char chunk[kReadChunk];
   long n = os::current_system().read(os::kStdin, chunk, sizeof chunk);
-  if (n > 0) {
-    g_keyboard.pending.append(chunk, static_cast<std::size_t>(n));
-    return true;
+  if (n <= 0) return false;
+  g_keyboard.pending.append(chunk, static_cast<std::size_t>(n));
+  if (g_keyboard.answer_expected) {
+    if (std::optional<CursorReport> report = find_cursor_report(g_keyboard.pending)) {
+      g_keyboard.pending.erase(report->start, report->length);
+      g_keyboard.answer_expected = false;
+      g_keyboard.answered_column = report->column;
+    }
   }
-  return false;
+  return true;
 }
 
-[[noreturn]] void raise_input_ended(long read_result) {
-  raise_failure(read_result == 0 ? kInputPastEndOfFile : kDeviceIoError);
+// The first key of the bytes read, once they hold a whole one; nullopt when
+// they were only the terminal's late answer about the cursor.
+std::optional<Key> take_pending_key() {
+  DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
+  if (decoded.used == 0) {
+    // The start of a sequence, or a lone Esc: the rest, if any, is already
+    // on its way.
+    os::System& system = os::current_system();
+    while (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) {
+      if (g_keyboard.pending.empty()) return std::nullopt;
+      decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
+      if (decoded.used != 0) break;
+    }
+    if (decoded.used == 0) decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, false);
+  }
+  g_keyboard.pending.erase(0, decoded.used);
+  return decoded.key;
 }
 
+// A break signal (a hang-up among them) is looked at before every wait and
+// after every wait it cut short, so it ends the dialogue wherever it comes.
 std::optional<Key> next_terminal_key(int milliseconds) {
   os::System& system = os::current_system();
   for (;;) {
     if (!g_keyboard.pending.empty()) {
-      DecodedKey decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, true);
-      if (decoded.used == 0) {
-        // The start of a sequence, or a lone Esc: the rest, if any, is
-        // already on its way.
-        if (system.wait_for_input(os::kStdin, kSequenceWaitMs) && read_terminal_bytes()) continue;
-        decoded = decode_key(g_keyboard.pending, g_keyboard.utf8, false);
-      }
-      g_keyboard.pending.erase(0, decoded.used);
-      return decoded.key;
+      if (std::optional<Key> key = take_pending_key()) return key;
+      continue;
     }
     if (os::break_requested()) return Key{KeyCode::kBreak};
     if (!system.wait_for_input(os::kStdin, milliseconds)) {
-      if (os::break_requested()) return Key{KeyCode::kBreak};
+      if (os::break_requested()) continue;
       return std::nullopt;
     }
-    if (!read_terminal_bytes()) {
-      // A hang-up ends the dialogue as the break does.
-      if (os::break_requested()) return Key{KeyCode::kBreak};
-      raise_input_ended(0);
-    }
+    if (!read_terminal_bytes() && !os::break_requested()) return Key{KeyCode::kInputEnded};
   }
 }
 
@@ -71,7 +92,8 @@ Key next_redirected_key() {
   long n = os::current_system().read(os::kStdin, &byte, 1);
   if (n == 1) return key_for_byte(byte);
   if (os::break_requested()) return {KeyCode::kBreak};
-  raise_input_ended(n);
+  if (n == 0) return {KeyCode::kInputEnded};
+  raise_failure(kDeviceIoError);
 }
 
 }  // namespace
@@ -87,7 +109,34 @@ void keyboard_start() {
     // Raw mode stays on for the rest of the run, so that keys typed between
     // two questions are neither echoed nor lost.
     system.enter_raw_mode(os::kStdin);
+    os::restore_terminal_while_stopped();
+    // The dialogue draws from where the cursor stands, which need not be
+    // the start of a row; without an answer it takes the start.
+    if (std::optional<int> column = ask_cursor_column()) console_set_column(*column);
   }
+}
+
+std::optional<int> ask_cursor_column() {
+  os::System& system = os::current_system();
+  if (!g_keyboard.terminal || !system.is_terminal(os::kStdout)) return std::nullopt;
+  if (system.write(os::kStdout, kCursorRequest.data(), kCursorRequest.size()) !=
+      static_cast<long>(kCursorRequest.size())) {
+    return std::nullopt;
+  }
+  g_keyboard.answer_expected = true;
+  g_keyboard.answered_column.reset();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerWaitMs);
+  while (!g_keyboard.answered_column) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    // A wait cut short by a signal is taken up again until the time is out.
+    if (system.wait_for_input(os::kStdin, static_cast<int>(left.count())) &&
+        !read_terminal_bytes()) {
+      return std::nullopt;
+    }
+  }
+  return *g_keyboard.answered_column - 1;
 }
 
 std::optional<Key> next_key(int milliseconds) {

@@ -132,12 +132,28 @@ bool break_requested();
 void clear_break_request();
 // Termination signals restore the terminal before the program dies of them.
 void restore_terminal_on_fatal_signals();
+// A hang-up or a termination must not cut a file short: while held, SIGHUP
+// and SIGTERM wait instead of ending the program. Holding twice is holding.
+void hold_termination_signals();
+// Lets them through again, and gives the one that arrived while they were
+// held in this run (SIGHUP or SIGTERM; the first of the two), or 0. One that
+// the program was started to ignore (under nohup, say) counts as none.
+int release_termination_signals();
+// Ends any hold and forgets an arrived signal: a fresh start for a program
+// run (or a test).
+void forget_termination_signal();
 // So do the signals of a crash (an abort, a bad memory access, ...).
 void restore_terminal_on_crash_signals();
 // Bytes that restoring the terminal writes to standard output first, to undo
 // what the console set up on the screen (such as a scroll region); at most
 // 63 bytes, "" for none. Written once by whichever restore comes first.
 void set_terminal_restore_text(std::string_view bytes);
+// A stop (SIGTSTP) puts the terminal's modes back, and what the screen was
+// set up with, before the program stops; when it is continued (SIGCONT) raw
+// mode comes back and `continued_after_stop` says once that the screen must
+// be drawn again. For a program that reads keys in raw mode.
+void restore_terminal_while_stopped();
+bool continued_after_stop();
 // SIGWINCH sets a flag that the console reads to learn the new width.
 void watch_window_size();
 bool window_size_changed();  // true once per change

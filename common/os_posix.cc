@@ -35,18 +35,26 @@ System* g_current = &g_real_system;
 // never misses a changed terminal.
 struct SavedTerminal {
   int fd;
-  int restore_action;  // TCSAFLUSH for the keyboard, TCSADRAIN for an output device
-  struct termios modes;
+  int restore_action;      // TCSAFLUSH for the keyboard, TCSADRAIN for an output device
+  struct termios modes;    // as found: put back at the end and for a stop
+  struct termios changed;  // as the program set them: taken up again when continued
   volatile sig_atomic_t held;
 };
 constexpr int kMaxSavedTerminals = 8;
 SavedTerminal g_saved_terminals[kMaxSavedTerminals];
 volatile sig_atomic_t g_saved_count = 0;
+// Set when the program was continued after a stop, for the dialogue to redraw.
+volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_window_changed = 0;
 // Read by signal handlers too: a fixed buffer, and its length set last.
 char g_restore_text[64];
 volatile sig_atomic_t g_restore_text_length = 0;
+// The termination signals that this run holds back (those not blocked
+// already when the hold began), and the first one that arrived.
+sigset_t g_held_signals;
+bool g_holding = false;
+int g_termination_signal = 0;
 
 int negated_errno() { return -errno; }
 
@@ -65,23 +73,34 @@ int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
   }
 }
 
-void restore_saved_modes() {
+// Puts every changed terminal back as it was found, newest first, so that a
+// terminal changed twice (the keyboard's terminal also opened as a channel)
+// ends as it was found. For a stop the entries stay held, so that
+// continuing can change the terminals again.
+void put_back_found_modes(bool for_stop) {
+  for (int i = g_saved_count - 1; i >= 0; --i) {
+    SavedTerminal& saved = g_saved_terminals[i];
+    if (saved.held) {
+      ::tcsetattr(saved.fd, saved.restore_action, &saved.modes);
+      if (!for_stop) saved.held = 0;
+    }
+  }
+  if (!for_stop) g_saved_count = 0;
+}
+
+// Undoes what the console set up on the screen, once.
+void write_restore_text() {
   if (g_restore_text_length > 0) {
     // write is async-signal-safe; a short or refused write cannot be helped.
     ssize_t ignored = ::write(STDOUT_FILENO, g_restore_text, g_restore_text_length);
     (void)ignored;
     g_restore_text_length = 0;
   }
-  // Newest first, so that a terminal changed twice (the keyboard's terminal
-  // also opened as a channel) ends as it was found.
-  for (int i = g_saved_count - 1; i >= 0; --i) {
-    SavedTerminal& saved = g_saved_terminals[i];
-    if (saved.held) {
-      ::tcsetattr(saved.fd, saved.restore_action, &saved.modes);
-      saved.held = 0;
-    }
-  }
-  g_saved_count = 0;
+}
+
+void restore_saved_modes() {
+  write_restore_text();
+  put_back_found_modes(false);
 }
 
 // The held entry for `fd`, or -1.
@@ -93,13 +112,15 @@ int saved_terminal_of(int fd) {
 }
 
 // Remembers `modes` as `fd`'s modes to restore; false when no entry is free.
-bool hold_saved_modes(int fd, int restore_action, const struct termios& modes) {
+bool hold_saved_modes(int fd, int restore_action, const struct termios& modes,
+                      const struct termios& changed) {
   int count = g_saved_count;
   if (count == kMaxSavedTerminals) return false;
   SavedTerminal& saved = g_saved_terminals[count];
   saved.fd = fd;
   saved.restore_action = restore_action;
   saved.modes = modes;
+  saved.changed = changed;
   saved.held = 1;
   g_saved_count = count + 1;
   return true;
@@ -122,8 +143,10 @@ int switch_modes(int fd, int restore_action, const struct termios& modes,
   int index = saved_terminal_of(fd);
   bool saved_here = index < 0;
   if (saved_here) {
-    if (!hold_saved_modes(fd, restore_action, modes)) return -ENOMEM;
+    if (!hold_saved_modes(fd, restore_action, modes, raw)) return -ENOMEM;
     index = g_saved_count - 1;
+  } else {
+    g_saved_terminals[index].changed = raw;
   }
   if (::tcsetattr(fd, restore_action, &raw) != 0) {
     int error = negated_errno();
@@ -149,6 +172,37 @@ void set_handler(int signal_number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a waiting read must wake up
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// Raw mode again, after a stop; a continue without a stop does no harm.
+void on_continue_signal(int) {
+  int saved_errno = errno;
+  // Oldest first: the reverse of putting them back.
+  for (int i = 0; i < g_saved_count; ++i) {
+    SavedTerminal& saved = g_saved_terminals[i];
+    if (saved.held) ::tcsetattr(saved.fd, TCSANOW, &saved.changed);
+  }
+  g_continued = 1;
+  errno = saved_errno;
+}
+
+// The shell gets its terminal back as it gave it (the screen's set-up
+// undone too), then the program stops as it would have without this handler.
+void on_stop_signal(int signal_number) {
+  int saved_errno = errno;
+  write_restore_text();
+  put_back_found_modes(true);
+  ::signal(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(signal_number);
+  // Here once continued, or at once when the stop was refused (no shell is
+  // left to continue the program): raw mode again either way.
+  set_handler(signal_number, on_stop_signal);
+  on_continue_signal(SIGCONT);
+  errno = saved_errno;
 }
 
 }  // namespace
@@ -356,6 +410,21 @@ bool locale_uses_utf8() {
   return utf8;
 }
 
+void restore_terminal_while_stopped() {
+  struct sigaction current {};
+  ::sigaction(SIGTSTP, nullptr, &current);
+  // A stop that whoever started us ignores stays ignored.
+  if (current.sa_handler != SIG_DFL) return;
+  set_handler(SIGTSTP, on_stop_signal);
+  set_handler(SIGCONT, on_continue_signal);
+}
+
+bool continued_after_stop() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
 void watch_window_size() {
   struct sigaction action {};
   action.sa_handler = on_window_change;
@@ -381,6 +450,54 @@ void restore_terminal_on_fatal_signals() {
     // Leave ignored and already caught signals alone.
     if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
   }
+}
+
+void hold_termination_signals() {
+  if (g_holding) return;
+  sigset_t wanted;
+  sigset_t blocked;
+  sigemptyset(&wanted);
+  sigaddset(&wanted, SIGHUP);
+  sigaddset(&wanted, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &wanted, &blocked);
+  // A signal that whoever started us blocked stays theirs to let through.
+  sigemptyset(&g_held_signals);
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    if (!sigismember(&blocked, signal_number)) sigaddset(&g_held_signals, signal_number);
+  }
+  g_holding = true;
+}
+
+int release_termination_signals() {
+  if (!g_holding) return g_termination_signal;
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    if (!sigismember(&g_held_signals, signal_number) || !sigismember(&pending, signal_number)) {
+      continue;
+    }
+    // Taken here, so that unblocking does not deliver it.
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal_number);
+    struct timespec no_wait {};
+    ::sigtimedwait(&one, nullptr, &no_wait);
+    // A blocked signal stays pending even when it is ignored.
+    struct sigaction current {};
+    ::sigaction(signal_number, nullptr, &current);
+    if (current.sa_handler != SIG_IGN && g_termination_signal == 0) {
+      g_termination_signal = signal_number;
+    }
+  }
+  ::sigprocmask(SIG_UNBLOCK, &g_held_signals, nullptr);
+  g_holding = false;
+  return g_termination_signal;
+}
+
+void forget_termination_signal() {
+  release_termination_signals();
+  g_termination_signal = 0;
 }
 
 void restore_terminal_on_crash_signals() {

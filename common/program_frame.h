@@ -15,6 +15,9 @@ namespace felt {
 constexpr int kExitNormal = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBreak = 130;
+// Plus the signal's number, after a hang-up or termination that was held
+// until the file being written was closed.
+constexpr int kExitSignalBase = 128;
 
 struct ProgramInfo {
   std::string_view module_name;  // FELTRANK, FELTCONF or FELTWIPE
@@ -24,9 +27,10 @@ struct ProgramInfo {
 
 // Runs the start-up, `main_routine` and the ending sequence, and gives the
 // exit status: kExitNormal, kExitFailure after a failure report or a
-// start-up failure ("Out of memory" when the text store cannot be had), or
-// kExitBreak. Never exits the process itself, so tests can run a whole
-// program in-process.
+// start-up failure ("Out of memory" when the text store cannot be had),
+// kExitBreak, or kExitSignalBase + the number of a held termination signal
+// (which wins over a failure reported while the files were closed). Never exits the process itself,
+// so tests can run a whole program in-process.
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine);
 
 // Ends the program normally: every channel closed, exit status 0.
@@ -35,6 +39,13 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
 // Thrown by the line editor when the user breaks off the dialogue; carries
 // nothing, the frame writes "*Break*" and ends with exit status 130.
 struct BreakRequest {};
+
+// Thrown when a file open for output was closed and a hang-up or
+// termination signal had arrived while it was open: the program ends
+// before it begins another file, with exit status 128 + the signal's number.
+struct TerminationRequest {
+  std::string closed_file;  // the DOS form of the file just closed
+};
 
 // The failure report: line end, text, " in module ", the 8-character module
 // name, " at address ", the location, line end.

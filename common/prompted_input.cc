@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/console.h"
+#include "common/failures.h"
 #include "common/keyboard.h"
 #include "common/line_editor.h"
 #include "common/line_view.h"
@@ -14,6 +15,7 @@ namespace felt {
 namespace {
 
 constexpr std::string_view kRedoText = "Redo from start";
+constexpr char kBell = 7;
 // How long a wait for a key lasts before the window size and the break
 // flag are looked at again, should a signal slip in just before the wait.
 constexpr int kKeyWaitMs = 500;
@@ -48,7 +50,7 @@ class ScreenLine {
     send(out);
   }
 
-  void bell() { send("\a"); }
+  void bell() { send(std::string(1, kBell)); }
   void leave(const LineState& state) { send(view_.move_to_end(state)); }
 
  private:
@@ -69,21 +71,55 @@ class ScreenLine {
   LineView view_;
 };
 
+// While the program was stopped, the shell had the screen: the prompt goes
+// on a row of its own (the row the cursor stands on when it is at the start
+// of one), and the line is drawn behind it anew.
+void draw_again_after_stop(std::string_view prompt) {
+  std::optional<int> column = ask_cursor_column();
+  if (column == 0) {
+    console_set_column(0);
+  } else {
+    console_line_end();
+  }
+  console_write_text(prompt);
+}
+
 }  // namespace
 
-std::string edit_typed_line() {
+std::string edit_typed_line(std::string_view prompt) {
   keyboard_start();
   LineState state;
   state.key_line_shown = g_key_line_shown;
   // With standard output redirected nothing is drawn while the line is
   // edited; the line as it stands at the end goes out once, so the output
-  // is the same however the line was typed.
+  // is the same however the line was typed. The bell of every refused key
+  // goes out behind it: "abc\a" for a 256th character after 255.
   std::optional<ScreenLine> screen;
   if (console_is_terminal()) screen.emplace(state);
+  std::size_t bells_owed = 0;
+  // However the line ends (Enter, the break, the end of the input), it
+  // stands whole before whatever follows it.
+  auto show_end = [&] {
+    if (screen) {
+      screen->leave(state);
+    } else {
+      console_write_text(state.line);
+      console_write_text(std::string(bells_owed, kBell));
+    }
+  };
   for (;;) {
     std::optional<Key> key = next_key(kKeyWaitMs);
+    if (screen && os::continued_after_stop()) {
+      draw_again_after_stop(prompt);
+      screen.emplace(state);
+      if (state.key_line_shown) screen->update(state, false);
+    }
     if (screen) screen->follow_width(state);
     if (!key) continue;
+    if (key->code == KeyCode::kInputEnded) {
+      show_end();
+      raise_failure(kInputPastEndOfFile);
+    }
     bool key_line_was_shown = state.key_line_shown;
     EditOutcome outcome = edit_step(state, *key);
     g_key_line_shown = state.key_line_shown;
@@ -92,15 +128,15 @@ std::string edit_typed_line() {
         if (screen) screen->update(state, key_line_was_shown);
         break;
       case EditOutcome::kBell:
-        if (screen) screen->bell();
+        if (screen) {
+          screen->bell();
+        } else {
+          ++bells_owed;
+        }
         break;
       case EditOutcome::kComplete:
       case EditOutcome::kBreak:
-        if (screen) {
-          screen->leave(state);
-        } else {
-          console_write_text(state.line);
-        }
+        show_end();
         if (outcome == EditOutcome::kComplete) return state.line;
         // The keys typed after the break are not for anyone.
         discard_typed_ahead();
@@ -115,9 +151,9 @@ Text prompted_input(std::string_view prompt, CallSite site) {
   // in the old mode, so once the question is on the screen no key is lost.
   keyboard_start();
   for (;;) {
-    console_write_text(prompt);
-    console_write_text("? ");
-    std::string line = edit_typed_line();
+    std::string shown = std::string(prompt) + "? ";
+    console_write_text(shown);
+    std::string line = edit_typed_line(shown);
     console_line_end();
     TextValue taken = take_text_value(line);
     if (taken.next == TextValue::Next::kEnd) return taken.value;

@@ -18,11 +18,13 @@ namespace felt {
 //   "  BBS  " -> "BBS", "\"a, b\"" -> "a, b", "" -> "".
 // Ctrl+C, or a break signal while it waits, throws BreakRequest with the
 // cursor behind the typed text. Fails with "Input past end of file" when
-// redirected input ends before a line is complete.
+// the input ends before a line is complete, the text typed so far shown.
 Text prompted_input(std::string_view prompt, CallSite site = CallSite::current());
 
 // The line editor alone: reads one line at the console's cursor and gives
 // its bytes (0 to 255), the cursor left behind the line, no line end.
-std::string edit_typed_line();
+// `prompt` is what stands before the line, drawn again when the program was
+// stopped and continued on a terminal.
+std::string edit_typed_line(std::string_view prompt = "");
 
 }  // namespace felt

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -77,6 +78,12 @@ PtyProgram::PtyProgram(const std::string& directory, const std::string& program,
   size.ws_col = static_cast<unsigned short>(columns_);
   ::ioctl(master_, TIOCSWINSZ, &size);
   ::tcgetattr(slave_, &initial_modes_);
+  // Read into the screen first, before anything the program writes.
+  if (!options.shown_before.empty() &&
+      ::write(slave_, options.shown_before.data(), options.shown_before.size()) !=
+          static_cast<ssize_t>(options.shown_before.size())) {
+    throw std::runtime_error("cannot write to " + slave_name);
+  }
 
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, options.utf8 ? 1 : 0);
@@ -95,6 +102,8 @@ PtyProgram::PtyProgram(const std::string& directory, const std::string& program,
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
+  int job_pipe[2] = {-1, -1};
+  if (options.as_job && ::pipe2(job_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -110,13 +119,47 @@ PtyProgram::PtyProgram(const std::string& directory, const std::string& program,
     if (terminal > 2) ::close(terminal);
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH, SIGPIPE}) ::signal(sig, SIG_DFL);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (options.as_job) run_as_job(program, argv, envp, job_pipe[1]);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  program_ = child_;
+  if (options.as_job) {
+    ::close(job_pipe[1]);
+    if (::read(job_pipe[0], &program_, sizeof program_) != sizeof program_) program_ = -1;
+    ::close(job_pipe[0]);
+    if (program_ <= 0) throw std::runtime_error("the job did not start");
+  }
+}
+
+// In the session leader: starts the program as the terminal's foreground
+// job, tells its process id through `pid_out`, waits for it and ends as it
+// ended.
+[[noreturn]] void PtyProgram::run_as_job(const std::string& program, std::vector<char*>& argv,
+                                         std::vector<char*>& envp, int pid_out) {
+  pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    // Taking the terminal from the background is what SIGTTOU guards.
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(0, ::getpid());
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGCONT}) ::signal(sig, SIG_DFL);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (job < 0) ::_exit(125);
+  ::setpgid(job, job);
+  if (::write(pid_out, &job, sizeof job) != sizeof job) ::_exit(125);
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) ::_exit(125);
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 PtyProgram::~PtyProgram() {
   if (child_ > 0 && status_ < 0) {
+    if (program_ != child_ && program_ > 0) ::kill(program_, SIGKILL);
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
@@ -206,7 +249,30 @@ void PtyProgram::resize(int rows, int columns) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void PtyProgram::signal(int signal_number) { ::kill(child_, signal_number); }
+void PtyProgram::signal(int signal_number) { ::kill(program_, signal_number); }
+
+void PtyProgram::show(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(slave_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool PtyProgram::stopped() const {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(program_));
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return false;
+  char line[512] = {};
+  std::size_t n = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  // The state follows the command's name, which ends with the last ')'.
+  std::string_view stat(line, n);
+  std::size_t close = stat.rfind(')');
+  return close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
 
 std::string PtyProgram::row(int row) const {
   std::string text;

@@ -19,6 +19,13 @@ struct PtyOptions {
   int rows = 24;
   int columns = 80;
   bool utf8 = true;  // the program's locale is C.UTF-8, else C
+  // Bytes on the screen before the program starts, as a shell's output
+  // would leave them; the cursor stands behind them.
+  std::string shown_before = "";
+  // Run as a shell runs a job: in a process group of its own that has the
+  // terminal, under a session leader that waits for it, so that a stop
+  // signal stops it as at a shell.
+  bool as_job = false;
 };
 
 class PtyProgram {
@@ -45,8 +52,12 @@ class PtyProgram {
   int wait_exit(int timeout_ms = 5000);
   // Changes the terminal's size, which signals the program.
   void resize(int rows, int columns);
+  // Writes bytes to the terminal as another program on it would.
+  void show(std::string_view bytes);
   // Sends a signal to the program.
   void signal(int signal_number);
+  // True while the program is stopped.
+  bool stopped() const;
 
   // Row `row` (from 0) as UTF-8, blanks at its end removed.
   std::string row(int row) const;
@@ -61,6 +72,8 @@ class PtyProgram {
   const termios& initial_modes() const { return initial_modes_; }
 
  private:
+  [[noreturn]] static void run_as_job(const std::string& program, std::vector<char*>& argv,
+                                      std::vector<char*>& envp, int pid_out);
   // Takes what the program wrote within `timeout_ms`; false when nothing came.
   bool pump(int timeout_ms);
   static void answer(const char* bytes, std::size_t length, void* self);
@@ -68,6 +81,7 @@ class PtyProgram {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after the end
   pid_t child_ = -1;
+  pid_t program_ = -1;  // the child itself, or the job it runs
   int status_ = -1;
   VTerm* vterm_ = nullptr;
   VTermScreen* vterm_screen_ = nullptr;
