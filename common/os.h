@@ -142,6 +142,9 @@ int release_termination_signals();
 // Ends any hold and forgets an arrived signal: a fresh start for a program
 // run (or a test).
 void forget_termination_signal();
+// The name of a signal that `release_termination_signals` gave: "SIGHUP",
+// "SIGTERM"; "a signal" for any other.
+std::string_view signal_name(int signal_number);
 // So do the signals of a crash (an abort, a bad memory access, ...).
 void restore_terminal_on_crash_signals();
 // Bytes that restoring the terminal writes to standard output first, to undo

@@ -500,6 +500,17 @@ void forget_termination_signal() {
   g_termination_signal = 0;
 }
 
+std::string_view signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+
 void restore_terminal_on_crash_signals() {
   for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     struct sigaction current {};

@@ -570,6 +570,22 @@ void clear_break_request() { g_break_requested = 0; }
 
 void restore_terminal_on_fatal_signals() { install_console_handler(); }
 
+// A console that closes, a user who logs off and a shutdown end the program
+// through the console's control handler, not through a signal that could
+// wait: nothing is held, and nothing arrives.
+void hold_termination_signals() {}
+
+int release_termination_signals() { return 0; }
+
+void forget_termination_signal() {}
+
+std::string_view signal_name(int) { return "a signal"; }
+
+// The console has no stop and continue.
+void restore_terminal_while_stopped() {}
+
+bool continued_after_stop() { return false; }
+
 void restore_terminal_on_crash_signals() {
   install_console_handler();
   ::SetUnhandledExceptionFilter(on_crash);
