@@ -28,7 +28,7 @@ std::string trimmed(std::string text) {
 
 class FeltconfPty : public ::testing::Test {
  protected:
-  void start(PtyOptions options = {}) {
+  void start(const PtyOptions& options = {}) {
     pty_ = std::make_unique<PtyProgram>(dir_.path(), FELTCONF_PATH, std::vector<std::string>{},
                                         options);
   }
