@@ -3,141 +3,71 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cstring>
 
-#include "common/number_precision.h"
-#include "common/power_of_ten.h"
+#include "common/number_powers.h"
 
 namespace felt {
 namespace {
 
-using Uint128 = unsigned __int128;
+// A float is m * 2^e with 2^23 <= m < 2^24 once a subnormal is normalised,
+// and its first eight digits are floor(m * 2^e * 10^j) for the j that leaves
+// eight or nine digits before the point: j from -31 (3.4E+38) to 52
+// (1.4E-45). 10^j = 5^j * 2^j, and 5^j is held as a 64-bit significand C and
+// a power of two b: 5^j <= C * 2^b < 5^j + 2^b. C is exact up to 5^27, and
+// rounded up beyond, so that a product that is an integer is never cut one
+// short; the excess, below 2^-35, never carries a product past the next
+// integer (checked over every float by the exhaustive number text check).
+constexpr int kLowestPower = -31;
+constexpr int kHighestPower = 52;
 
-constexpr std::array<Uint128, 31> kPowersOfTen128 = [] {
-  std::array<Uint128, 31> powers{};
-  Uint128 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+using PowerOfFive = powers::Significand<1>;
 
-constexpr int kFractionBits = 72;  // 64 bits and the guard byte
-constexpr std::uint32_t kBitsOf1E16 = std::bit_cast<std::uint32_t>(1e16f);
-constexpr int kFloatToExtendedBias = 16383 - 127;
+constexpr auto kPowersOfFive = powers::powers_of_five<1, kLowestPower, kHighestPower>(true);
 
-int decimal_length(std::uint64_t value) {
-  int length = 1;
-  while (length < 20 && value >= kIntegerPowersOfTen[length]) ++length;
-  return length;
+static_assert(kPowersOfFive[0 - kLowestPower].words[0] == std::uint64_t{1} << 63);
+static_assert(kPowersOfFive[27 - kLowestPower].words[0] >> 1 == 7450580596923828125u);
+static_assert(kPowersOfFive[-1 - kLowestPower].words[0] == 0xCCCCCCCCCCCCCCCDu);
+static_assert(kPowersOfFive[28 - kLowestPower].words[0] == 0x813F3978F8940985u);
+
+// floor(m * c / 2^shift) for m below 2^32 and shift from 32 to 95, with two
+// 32 x 32 -> 64-bit multiplications.
+std::uint64_t product_shifted(std::uint32_t m, std::uint64_t c, int shift) {
+  const std::uint64_t low = std::uint64_t{m} * static_cast<std::uint32_t>(c);
+  const std::uint64_t high = std::uint64_t{m} * (c >> 32);
+  return ((low >> 32) + high) >> (shift - 32);
 }
 
-// An integer below 10^16 has at most sixteen digits, so its own digits are its
-// sixteen-digit string; most scores take this path, which needs no floating
-// point at all.
-bool integer_digits(std::uint32_t bits, LeadingDigits& leading) {
-  const int shift = static_cast<int>(bits >> 23) - 150;  // power of two of the last bit
-  if (shift < -23 || bits >= kBitsOf1E16) return false;
-  std::uint64_t value = (bits & 0x7FFFFF) | 0x800000;
-  if (shift < 0) {
-    if ((value & ((std::uint64_t{1} << -shift) - 1)) != 0) return false;
-    value >>= -shift;
-  } else {
-    value <<= shift;
-  }
-  const int length = decimal_length(value);
-  leading.exponent = length - 8;
-  leading.digits =
-      static_cast<std::uint32_t>(length <= 8 ? value * kIntegerPowersOfTen[8 - length]
-                                             : value / kIntegerPowersOfTen[length - 8]);
-  return true;
-}
-
-// Below 2^23 and from 2^-46 on, a float is m * 2^-s with m < 2^24 and
-// 1 <= s <= 73, and m * 10^k for the k that leaves seventeen or eighteen
-// digits before the point (at most 30) fits 128 bits: its integer part is the
-// exact start of the expansion. Scores with decimals, such as 123.4, take
-// this path.
-constexpr int kExactLowestBiased = 127 - 46;
-constexpr int kExactHighestBiased = 149;
-
-LeadingDigits exact_digits(std::uint32_t bits) {
-  const int biased = static_cast<int>(bits >> 23);
-  const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
-  const int s = 150 - biased;
-  // floor(log10(2^b)) for the value's binary exponent b; the value has one or
-  // two more digits before the point.
-  const int lower_digits = ((biased - 127) * 1233) >> 12;
-  int k = 16 - lower_digits;
-  std::uint64_t digits = static_cast<std::uint64_t>(Uint128{m} * kPowersOfTen128[k] >> s);
-  if (digits >= kIntegerPowersOfTen[17]) {
-    digits /= 10;
-    --k;
-  }
-  assert(digits >= kIntegerPowersOfTen[16] && digits < kIntegerPowersOfTen[17]);
-  // Seventeen digits, cut; half up at the seventeenth gives the sixteen-digit
-  // string, of which the first eight matter.
-  const std::uint64_t sixteen = (digits + 5) / 10;
-  if (sixteen == kIntegerPowersOfTen[16]) return {10000000, 10 - k};
-  return {static_cast<std::uint32_t>(sixteen / kIntegerPowersOfTen[8]), 9 - k};
-}
-
-// The 80-bit format's biased exponent and top eight significand bits of a
-// float magnitude, read from its own bits (a subnormal float is normal there).
-void extended_head(std::uint32_t bits, std::int32_t& biased, std::int32_t& top) {
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  const std::int32_t float_biased = static_cast<std::int32_t>(bits >> 23);
-  if (float_biased != 0) {
-    biased = float_biased + kFloatToExtendedBias;
-    top = static_cast<std::int32_t>(0x80 | fraction >> 16);
-  } else {
-    const int high_bit = 31 - std::countl_zero(fraction);  // 0 to 22
-    biased = kFloatToExtendedBias + 1 - (23 - high_bit);
-    top = static_cast<std::int32_t>(fraction << (31 - high_bit) >> 24);
-  }
-}
+// floor(x * log10(2)) for x from -1650 to 1650.
+int floor_log10_of_power_of_two(int x) { return (x * 78913) >> 18; }
 
 }  // namespace
 
 LeadingDigits leading_digits(float magnitude) noexcept {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
   assert(bits != 0 && bits < 0x7F800000);
-  LeadingDigits leading;
-  if (integer_digits(bits, leading)) return leading;
-  const int biased_exponent = static_cast<int>(bits >> 23);
-  if (biased_exponent >= kExactLowestBiased && biased_exponent <= kExactHighestBiased) {
-    return exact_digits(bits);
+  const int biased = static_cast<int>(bits >> 23);
+  std::uint32_t m = bits & 0x7FFFFF;
+  int e;
+  if (biased != 0) {
+    m |= 0x800000;
+    e = biased - 150;
+  } else {
+    const int shift = std::countl_zero(m) - 8;
+    m <<= shift;
+    e = -149 - shift;
   }
-
-  // The rest, the smallest and the largest values, in the working precision.
-  WorkingPrecision precision;
-  long double x = magnitude;  // exact
-  // The digits before the point, estimated from the binary exponent and the top
-  // eight significand bits: right or one too small.
-  std::int32_t biased;
-  std::int32_t top;
-  extended_head(bits, biased, top);
-  std::int32_t point = (19728 * biased + 77 * (biased >> 8) + 154 * top - 323162868) >> 16;
-  x = times_power_of_ten(x, -point);
-  if (x >= kDigitThreshold) {
-    x *= kNearestTenth;
-    ++point;
+  // m * 2^e lies in [2^(e + 23), 2^(e + 24)): times 10^j it has eight or
+  // nine digits before the point.
+  const int j = 7 - floor_log10_of_power_of_two(e + 23);
+  const PowerOfFive& power = kPowersOfFive[j - kLowestPower];
+  std::uint64_t digits = product_shifted(m, power.words[0], -(power.exponent + e + j));
+  int exponent = -j;
+  if (digits >= 100000000) {
+    digits /= 10;
+    ++exponent;
   }
-
-  // x is now in [0.1, K): a binary fraction of 64 bits and a guard byte.
-  const auto [significand, sign_exponent] = extended_bits(x);
-  const int shift = 16382 - sign_exponent;
-  assert(shift >= 0 && shift < 64);
-  Uint128 fraction = (Uint128{significand} << 8) >> shift;
-  const unsigned last_out = shift > 8 ? (significand >> (shift - 9)) & 1 : 0;
-  // 922 units of 2^-64 are just below half a unit of the seventeenth digit:
-  // the string rounds half up there. Its digits come one by one from the
-  // fraction times ten, so the first eight are the fraction times 10^8.
-  fraction += Uint128{922 + last_out} << 8;
-  leading.digits = static_cast<std::uint32_t>(fraction * 100000000 >> kFractionBits);
-  leading.exponent = point - 8;
-  return leading;
+  assert(digits >= 10000000 && digits < 100000000);
+  return {static_cast<std::uint32_t>(digits), exponent};
 }
 
 }  // namespace felt

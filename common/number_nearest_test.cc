@@ -10,8 +10,6 @@
 #include <random>
 #include <string>
 
-#include "common/number_precision.h"
-
 namespace felt {
 namespace {
 
@@ -82,22 +80,6 @@ TEST(NearestSingle, AgreesWithTheHardwareConversion) {
   }
 }
 
-// strtod is correctly rounded: the quotients and the scaled digits must give
-// what it gives.
-TEST(NearestDouble, QuotientsAgreeWithTheLibrary) {
-  std::mt19937_64 random(32);
-  for (int i = 0; i < 200000; ++i) {
-    const int bits = 1 + static_cast<int>(random() % 53);
-    const std::uint64_t numerator = 1 + (random() >> (64 - bits));
-    const int places = 1 + static_cast<int>(random() % 19);
-    const std::string text = std::to_string(numerator) + "E-" + std::to_string(places);
-    const double expected = std::strtod(text.c_str(), nullptr);
-    ASSERT_EQ(nearest_double_of_quotient(numerator, places), expected) << text;
-  }
-  EXPECT_EQ(nearest_double_of_quotient(std::uint64_t{1} << 53, 19), 9007199254740992e-19);
-  EXPECT_EQ(nearest_double_of_quotient(1, 1), 0.1);
-}
-
 // Straight to single precision, as through the nearest double: the cast of
 // strtod's double rounds to nearest by default.
 TEST(NearestSingle, QuotientsAgreeWithTheRouteThroughDouble) {
@@ -118,7 +100,6 @@ TEST(NearestSingle, QuotientsAgreeWithTheRouteThroughDouble) {
 }
 
 TEST(NearestDouble, ScaledDigitsAgreeWithTheLibrary) {
-  WorkingPrecision precision;
   struct Case {
     std::uint64_t digits;
     int power;
@@ -128,15 +109,28 @@ TEST(NearestDouble, ScaledDigitsAgreeWithTheLibrary) {
       {900719925474099300, -2},                               // 2^53 + 1: a tie, to even
       {900719925474099500, -2},                               // 2^53 + 3: a tie, up to even
       {179769313486231570, 291},                              // the largest double
-      {179769313486231580, 291},                              // rounds to 2^1024: infinity
-      {949467622796530000, -49},                              // near a midpoint: the exact path
-      {589394621181880000, -43}, {100000000000000000, -317},  // 1E-300, above 2^-1000: kept
+      {179769313486231580, 291},                              // below the overflow threshold
+      {179769313486231581, 291},                              // above it: overflow
+      {949467622796530000, -49},                              // near a double midpoint
+      {589394621181880000, -43}, {100000000000000000, -317},  // 1E-300
   };
   for (const Case& c : cases) {
     const std::string text = std::to_string(c.digits) + "E" + std::to_string(c.power);
-    EXPECT_EQ(nearest_double(c.digits, c.power), std::strtod(text.c_str(), nullptr)) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    double wide = 12;
+    const bool fits = nearest_double(c.digits, c.power, wide);
+    EXPECT_EQ(fits, !std::isinf(expected)) << text;
+    EXPECT_EQ(wide, std::isinf(expected) ? 12 : expected) << text;
   }
-  EXPECT_EQ(nearest_double(100000000000000000, -346), 0.0);  // below 2^-1000
+  // The ends of the range: far beyond the largest double, far below the
+  // smallest.
+  double wide = 12;
+  EXPECT_FALSE(nearest_double(100000000000000000, 314, wide));
+  EXPECT_EQ(wide, 12);
+  EXPECT_TRUE(nearest_double(100000000000000000, -346, wide));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(wide), 0u);
+  EXPECT_TRUE(nearest_double(494065645841246544, -341, wide));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(wide), 1u);  // the smallest subnormal double
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace felt::reference {
 // The exact decimal expansion of a finite float magnitude, cut after its first
 // `wanted` significant digits (zeros appended when it has fewer): the digits
 // and the power of ten of the first one. A float is m * 2^e with m < 2^24 and
-// -149 <= e <= 104, so its integer part fits 128 bits and its fraction, at
-// most 149 bits, fits a 192-bit fixed-point number that gives one exact
+// -149 <= e <= 104, so its integer part fits four 32-bit limbs and its
+// fraction, at most 149 bits, five: a fixed-point number that gives one exact
 // decimal digit per multiplication by ten.
 struct ExactDigits {
   std::string digits;
@@ -31,54 +31,61 @@ inline ExactDigits exact_digits(float magnitude, int wanted) {
     m |= 0x800000;
     e = biased - 150;
   }
-  unsigned __int128 integer = 0;
-  std::uint64_t limb[3] = {0, 0, 0};  // limb[2] most significant; scaled by 2^192
-  if (e >= 0) {
-    integer = static_cast<unsigned __int128>(m) << e;
-  } else {
-    const int s = -e;
-    if (s < 64) integer = m >> s;
-    const std::uint64_t fraction = s < 64 ? m & ((std::uint64_t{1} << s) - 1) : m;
-    // fraction * 2^(192 - s), placed across the limbs.
-    const int shift = 192 - s;
-    const int word = shift / 64;
-    const int bit = shift % 64;
-    limb[word] |= fraction << bit;
-    if (bit != 0 && word + 1 < 3) limb[word + 1] |= fraction >> (64 - bit);
-  }
-  ExactDigits result{"", 0};
+  std::uint32_t integer[4] = {0, 0, 0, 0};      // least significant first
+  std::uint32_t fraction[5] = {0, 0, 0, 0, 0};  // scaled by 2^160
+  // Ors m * 2^shift into the limbs; bits outside them fall away.
+  const auto place = [m](std::uint32_t* limbs, int count, int shift) {
+    if (shift < 0) {
+      limbs[0] |= static_cast<std::uint32_t>(-shift < 32 ? m >> -shift : 0);
+      return;
+    }
+    const int word = shift / 32;
+    const std::uint64_t spread = m << (shift % 32);
+    if (word < count) limbs[word] |= static_cast<std::uint32_t>(spread);
+    if (word + 1 < count) limbs[word + 1] |= static_cast<std::uint32_t>(spread >> 32);
+  };
+  place(integer, 4, e);         // bits below the point fall away
+  place(fraction, 5, 160 + e);  // bits above it fall away
   std::string integer_digits;
-  for (unsigned __int128 rest = integer; rest != 0; rest /= 10) {
-    integer_digits.insert(integer_digits.begin(),
-                          static_cast<char>('0' + static_cast<int>(rest % 10)));
+  while ((integer[0] | integer[1] | integer[2] | integer[3]) != 0) {
+    std::uint64_t remainder = 0;
+    for (int i = 3; i >= 0; --i) {
+      const std::uint64_t current = remainder << 32 | integer[i];
+      integer[i] = static_cast<std::uint32_t>(current / 10);
+      remainder = current % 10;
+    }
+    integer_digits.insert(integer_digits.begin(), static_cast<char>('0' + remainder));
   }
-  result.digits = integer_digits;
-  result.first_power = static_cast<int>(integer_digits.size()) - 1;
+  ExactDigits result{integer_digits, static_cast<int>(integer_digits.size()) - 1};
   int power = -1;
-  while (static_cast<int>(result.digits.size()) < wanted && (limb[0] | limb[1] | limb[2]) != 0) {
+  while (static_cast<int>(result.digits.size()) < wanted) {
     std::uint64_t carry = 0;
-    for (int i = 0; i < 3; ++i) {
-      const unsigned __int128 product = static_cast<unsigned __int128>(limb[i]) * 10 + carry;
-      limb[i] = static_cast<std::uint64_t>(product);
-      carry = static_cast<std::uint64_t>(product >> 64);
+    bool rest = false;
+    for (int i = 0; i < 5; ++i) {
+      const std::uint64_t product = std::uint64_t{fraction[i]} * 10 + carry;
+      fraction[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+      rest = rest || fraction[i] != 0;
     }
     if (result.digits.empty() && carry == 0) {
       --power;
+      if (!rest) break;
       continue;
     }
     if (result.digits.empty()) result.first_power = power;
     result.digits.push_back(static_cast<char>('0' + carry));
     --power;
+    if (!rest) break;
   }
   if (static_cast<int>(result.digits.size()) > wanted) result.digits.resize(wanted);
   result.digits.append(wanted - result.digits.size(), '0');
   return result;
 }
 
-// The sixteen-digit string of a finite float magnitude (> 0): the exact
-// expansion rounded half up at the seventeenth digit. Trailing zeros kept.
-inline ExactDigits sixteen_digits(float magnitude) {
-  ExactDigits exact = exact_digits(magnitude, 17);
+// The sixteen-digit string of a finite float magnitude (> 0) from its first
+// seventeen exact digits: rounded half up at the seventeenth. Trailing zeros
+// kept.
+inline ExactDigits sixteen_digits(const ExactDigits& exact) {
   ExactDigits result{exact.digits.substr(0, 16), exact.first_power};
   if (exact.digits[16] >= '5') {
     int i = 15;
@@ -92,7 +99,6 @@ inline ExactDigits sixteen_digits(float magnitude) {
   }
   return result;
 }
-
 // The number text laid out from a sixteen-digit string: rounded at the eighth
 // digit by that digit alone, trailing zeros dropped, fixed or exponent form.
 inline std::string layout_number_text(bool negative, const ExactDigits& sixteen) {
@@ -134,7 +140,8 @@ inline std::string layout_number_text(bool negative, const ExactDigits& sixteen)
 // The number text of a finite float, from the definition.
 inline std::string number_text(float value) {
   if (value == 0) return " 0";
-  return layout_number_text(std::signbit(value), sixteen_digits(std::fabs(value)));
+  return layout_number_text(std::signbit(value),
+                            sixteen_digits(exact_digits(std::fabs(value), 17)));
 }
 
 }  // namespace felt::reference

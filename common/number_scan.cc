@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <optional>
 
 #include "common/failures.h"
 #include "common/number_nearest.h"
-#include "common/number_precision.h"
 
 namespace felt {
 namespace {
@@ -15,7 +14,6 @@ namespace {
 constexpr std::size_t kScanLimit = 255;  // characters looked at, from the number's start
 constexpr int kKeptDigits = 18;
 constexpr int kExponentCap = 32767;
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 constexpr std::uint64_t kSingleIntegerLimit = std::uint64_t{1} << 24;
 constexpr int kLowestPower = -346;
 constexpr int kHighestPower = 314;
@@ -28,12 +26,6 @@ constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
     power *= 10;
   }
   return powers;
-}();
-// 2^53 / 10^k: the digits that, times 10^k, a double still holds exactly.
-constexpr std::array<std::uint64_t, 16> kExactIntegerLimits = [] {
-  std::array<std::uint64_t, 16> limits{};
-  for (std::size_t k = 0; k < limits.size(); ++k) limits[k] = kLargestExactInteger / kPaddings[k];
-  return limits;
 }();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -152,21 +144,12 @@ struct Decimal {
   bool exponent_letter = false;
 };
 
-enum class Phase { kStart, kMantissa, kExponentSign, kExponentDigits };
+// A digit's value, or 10 or more for any other character.
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-void take_mantissa_digit(Decimal& number, int digit) {
-  number.any_digit = true;
-  if (digit == 0 && number.kept_count == 0) {
-    if (number.point) ++number.zeros_after_point;
-    return;
-  }
-  // Digits past the eighteenth are dropped without rounding, but before the
-  // point they still move it.
-  if (number.kept_count < kKeptDigits) {
-    number.kept = number.kept * 10 + static_cast<std::uint64_t>(digit);
-    ++number.kept_count;
-  }
-  if (!number.point) ++number.before_point;
+std::size_t skip_inner_blanks(std::string_view text, std::size_t position, std::size_t limit) {
+  while (position < limit && is_inner_blank(text[position])) ++position;
+  return position;
 }
 
 // Reads an optional sign, the mantissa and an optional exponent, skipping
@@ -174,40 +157,73 @@ void take_mantissa_digit(Decimal& number, int digit) {
 // before the first character that cannot continue the number.
 std::size_t read_decimal(std::string_view text, std::size_t position, std::size_t limit,
                          Decimal& number) {
-  Phase phase = Phase::kStart;
+  position = skip_inner_blanks(text, position, limit);
+  if (position < limit && (text[position] == '+' || text[position] == '-')) {
+    number.negative = text[position] == '-';
+    ++position;
+  }
+  // The mantissa, in locals that stay in registers. First the zeros before
+  // the first significant digit: before the point they count for nothing,
+  // after it they move the digits.
+  bool point = false;
+  bool any_digit = false;
+  int zeros_after_point = 0;
   for (; position < limit; ++position) {
     const char c = text[position];
-    if (is_inner_blank(c)) continue;
-    if (phase == Phase::kStart) {
-      phase = Phase::kMantissa;
-      if (c == '+' || c == '-') {
-        number.negative = c == '-';
-        continue;
-      }
+    if (c == '0') {
+      any_digit = true;
+      zeros_after_point += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (!is_inner_blank(c)) {
+      break;
     }
-    if (phase == Phase::kMantissa) {
-      if (is_digit(c)) {
-        take_mantissa_digit(number, c - '0');
-      } else if (c == '.' && !number.point) {
-        number.point = true;
-      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-        number.exponent_letter = true;
-        phase = Phase::kExponentSign;
-      } else {
-        break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
-      }
-      continue;
-    }
-    if (phase == Phase::kExponentSign) {
-      phase = Phase::kExponentDigits;
-      if (c == '+' || c == '-') {
-        number.exponent_negative = c == '-';
-        continue;
-      }
-    }
-    if (!is_digit(c)) break;
-    number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
   }
+  // Then the significant digits: past the eighteenth they are dropped without
+  // rounding, but before the point they still move it.
+  std::uint64_t kept = 0;
+  int significant = 0;
+  int before_point = 0;
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (const unsigned digit = digit_value(c); digit < 10) {
+      if (significant < kKeptDigits) kept = kept * 10 + digit;
+      ++significant;
+    } else if (c == '.' && !point) {
+      point = true;
+      before_point = significant;
+    } else if (!is_inner_blank(c)) {
+      break;  // a second point, a sign, a letter: 12-10-2024 ends after 12
+    }
+  }
+  if (!point) before_point = significant;
+  const int kept_count = std::min(significant, kKeptDigits);
+  any_digit = any_digit || significant > 0;
+  number.kept = kept;
+  number.kept_count = kept_count;
+  number.before_point = before_point;
+  number.zeros_after_point = zeros_after_point;
+  number.point = point;
+  number.any_digit = any_digit;
+  if (position == limit) return position;
+  const char letter = text[position];
+  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return position;
+  number.exponent_letter = true;
+  position = skip_inner_blanks(text, position + 1, limit);
+  if (position < limit && (text[position] == '+' || text[position] == '-')) {
+    number.exponent_negative = text[position] == '-';
+    ++position;
+  }
+  int exponent = 0;
+  for (; position < limit; ++position) {
+    const char c = text[position];
+    if (const unsigned digit = digit_value(c); digit < 10) {
+      exponent = std::min(exponent * 10 + static_cast<int>(digit), kExponentCap);
+    } else if (!is_inner_blank(c)) {
+      break;
+    }
+  }
+  number.exponent = exponent;
   return position;
 }
 
@@ -221,93 +237,28 @@ int placing_power(const Decimal& number) {
   return std::clamp(power, kLowestPower, kHighestPower);
 }
 
-// The nearest double-precision value of the number, then the nearest single.
+// The nearest double-precision value of the number, then the nearest single,
+// computed in integers (number_nearest.h) so that every processor and every
+// floating-point setting gives the same value. Two exact shortcuts take the
+// common scores, 1000 and 123.4.
 float decimal_value(const Decimal& number) {
   if (number.kept == 0) return 0.0f;  // no significant digit: +0, whatever the sign
   const int power = placing_power(number);
   const int unpadded_power = power + kKeptDigits - number.kept_count;
+  float narrow;
   if (unpadded_power == 0 && number.kept < kSingleIntegerLimit) {
-    // 1000: a float holds it, and the conversion is exact whatever the
-    // rounding setting.
-    const float narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));
-    return number.negative ? -narrow : narrow;
-  }
-  if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
-    const float narrow =  // 123.4: the common score with decimals
-        nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
-    return number.negative ? -narrow : narrow;
-  }
-  double wide;
-  if (unpadded_power >= 0 && unpadded_power <= 15 &&
-      number.kept <= kExactIntegerLimits[unpadded_power]) {
-    // An integer that a double holds: 1000, 1.5E3.
-    wide = static_cast<double>(number.kept * kPaddings[unpadded_power]);
-  } else if (number.kept <= kLargestExactInteger && unpadded_power < 0 && unpadded_power >= -19) {
-    wide = nearest_double_of_quotient(number.kept, -unpadded_power);  // 123.4
+    narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));  // exact
+  } else if (unpadded_power < 0 && unpadded_power >= -8 && number.kept < kSingleIntegerLimit) {
+    narrow = nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -unpadded_power);
   } else {
-    WorkingPrecision precision;
-    wide = nearest_double(number.kept * kPaddings[kKeptDigits - number.kept_count], power);
-  }
-  return single_value(number.negative ? -wide : wide);
-}
-
-// The common field, a number such as 1000, -3, 123.4 or 1.234568E+07 that
-// fills the rest of the text, read in one tight pass with the same rules.
-// Nothing when the text holds anything else (a blank inside, a suffix, more
-// characters): the full reader takes it from the start.
-std::optional<ScanResult> scan_plain(std::string_view text, std::size_t start) {
-  const std::size_t size = text.size();
-  if (size - start > kScanLimit) return std::nullopt;
-  Decimal number;
-  std::size_t position = start;
-  if (position < size && text[position] == '-') {
-    number.negative = true;
-    ++position;
-  }
-  // Zeros before the first significant digit count for nothing before the
-  // point, and move the digits after it.
-  while (position < size && text[position] == '0') ++position;
-  const std::size_t significant_start = position;
-  std::uint64_t kept = 0;
-  for (; position < size && is_digit(text[position]); ++position) {
-    kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
-  }
-  number.before_point = static_cast<int>(position - significant_start);
-  int fraction_digits = 0;
-  if (position < size && text[position] == '.') {
-    number.point = true;
-    ++position;
-    if (number.before_point == 0) {
-      const std::size_t zeros_start = position;
-      while (position < size && text[position] == '0') ++position;
-      number.zeros_after_point = static_cast<int>(position - zeros_start);
-    }
-    const std::size_t fraction_start = position;
-    for (; position < size && is_digit(text[position]); ++position) {
-      kept = kept * 10 + static_cast<std::uint64_t>(text[position] - '0');
-    }
-    fraction_digits = static_cast<int>(position - fraction_start);
-  }
-  // Past 18 digits the kept ones are cut: the full reader does that.
-  if (number.before_point + fraction_digits > kKeptDigits) return std::nullopt;
-  number.kept = kept;
-  number.kept_count = kept == 0 ? 0 : number.before_point + fraction_digits;
-  if (position < size) {
-    const char letter = text[position];
-    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return std::nullopt;
-    number.exponent_letter = true;
-    ++position;
-    if (position < size && (text[position] == '+' || text[position] == '-')) {
-      number.exponent_negative = text[position] == '-';
-      ++position;
-    }
-    for (; position < size; ++position) {
-      const char c = text[position];
-      if (!is_digit(c)) return std::nullopt;
-      number.exponent = std::min(number.exponent * 10 + (c - '0'), kExponentCap);
+    if (!nearest_single_of_decimal(number.kept * kPaddings[kKeptDigits - number.kept_count], power,
+                                   narrow)) {
+      raise_failure(kOverflow);
     }
   }
-  return ScanResult{decimal_value(number), position};
+  // The sign as a bit: an underflow keeps it ("-1E-50" -> -0).
+  const std::uint32_t sign = number.negative ? 0x80000000u : 0;
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(narrow) | sign);
 }
 
 ScanResult scan_decimal(std::string_view text, std::size_t start) {
@@ -333,7 +284,6 @@ ScanResult scan_single(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size() && is_blank(text[position])) ++position;
   if (position < text.size() && text[position] == '&') return scan_radix(text, position);
-  if (const std::optional<ScanResult> plain = scan_plain(text, position)) return *plain;
   return scan_decimal(text, position);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/failures.h"
 #include "common/number_scan.h"
@@ -183,25 +184,80 @@ TEST(ScanSingleSweep, PrintedFloatsAndTheirMidpoints) {
   }
 }
 
-// Texts next to the midpoints of double-precision values, where the working
-// precision needs the exact comparison.
+// The exact decimal digits of the midpoint between a positive double and the
+// next one above it, (2 * significand + 1) * 2^(exponent - 1), and the power
+// of ten of the last digit: the odd integer is multiplied out in 32-bit limbs
+// (by 5^k for a negative power of two, making it a power of ten) and written
+// in decimal.
+std::string midpoint_digits(double value, int& last_power) {
+  int exponent;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const std::uint64_t odd = 2 * significand + 1;
+  int binary_power = exponent - 54;
+  std::vector<std::uint32_t> limbs = {static_cast<std::uint32_t>(odd),
+                                      static_cast<std::uint32_t>(odd >> 32)};
+  const auto multiply = [&limbs](std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  };
+  last_power = 0;
+  for (; binary_power > 0; --binary_power) multiply(2);
+  for (; binary_power < 0; ++binary_power) {
+    multiply(5);
+    --last_power;
+  }
+  std::string digits;
+  for (;;) {
+    bool zero = true;
+    std::uint64_t remainder = 0;
+    for (std::size_t i = limbs.size(); i-- > 0;) {
+      const std::uint64_t current = remainder << 32 | limbs[i];
+      limbs[i] = static_cast<std::uint32_t>(current / 10);
+      remainder = current % 10;
+      zero = zero && limbs[i] == 0;
+    }
+    digits.insert(digits.begin(), static_cast<char>('0' + remainder));
+    if (zero) break;
+  }
+  return digits;
+}
+
+// Texts next to the midpoints of double-precision values: the midpoint cut
+// to 14 to 19 digits, and that plus one unit of its last digit.
 TEST(ScanSingleSweep, DoubleMidpoints) {
   std::mt19937 random(23);
   ScanChecker checker(24);
   const std::size_t count = sweep_count(300000);
   for (std::size_t i = 0; i < count; ++i) {
     const double value = random_between(random, 1e-46, 4e38);
-    const double next = std::nextafter(value, std::numeric_limits<double>::infinity());
-    const long double midpoint = (static_cast<long double>(value) + next) / 2;  // exact
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", 14 + static_cast<int>(random() % 6), midpoint);
-    const std::string text(buffer);
+    int last_power;
+    std::string digits = midpoint_digits(value, last_power);
+    const std::size_t wanted = 14 + random() % 6;
+    if (digits.size() > wanted) {
+      last_power += static_cast<int>(digits.size() - wanted);
+      digits.resize(wanted);
+      if (random() % 2 != 0) {  // one unit up
+        std::size_t at = digits.size();
+        while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+        if (at == 0) {
+          digits.insert(digits.begin(), '1');
+        } else {
+          ++digits[at - 1];
+        }
+      }
+    }
     Decimal number;
-    number.whole = text.substr(0, 1);
+    number.whole = digits.substr(0, 1);
     number.point = true;
-    number.fraction = text.substr(2, text.find('e') - 2);
+    number.fraction = digits.substr(1);
     number.exponent = true;
-    number.exponent_value = std::stol(text.substr(text.find('e') + 1));
+    number.exponent_value = last_power + static_cast<long>(digits.size()) - 1;
     checker.check(number);
   }
   // Exact midpoints that are integers of up to 18 digits: ties to even.

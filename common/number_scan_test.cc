@@ -147,8 +147,9 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       {"16777217.00000000001", 16777216.0f, 20},
       {"1677721700000000000000000E-17", 16777216.0f, 29},
       {"123456789012345678999999", 123456789012345678e6f, 24},
-      // Near a double-precision midpoint the working precision alone misses
-      // the nearest double, and with it the single-precision value.
+      // Near a double-precision midpoint: a product of the digits with a
+      // power of ten rounded to 64 bits misses the nearest double, and with
+      // it the single-precision value.
       {"9.4946762279653E-32", bits(0x0BF67EF3), 19},
       {"5.8939462118188E-26", bits(0x1591ED53), 19},
       {"9007199254740993", 9007199254740992.0f, 16},

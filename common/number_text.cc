@@ -1,7 +1,6 @@
 #include "common/number_text.h"
 
 #include <bit>
-#include <cstring>
 
 #include "common/number_digits.h"
 
@@ -10,74 +9,39 @@ namespace {
 
 constexpr int kShownDigits = 7;
 
-// The seven digits that a number text shows at most, all of them written out
-// (trailing zeros too), how many count, and the power of ten of the last one
-// that counts.
-struct ShownDigits {
-  char digits[8];  // seven ASCII digits and a spare byte for 8-byte copies
-  int count;
-  int exponent;
-};
-
-// Cuts the string to seven digits. The eighth digit alone decides, so an exact
-// half rounds away from zero: 1234567.5 -> 1234568, while 12345674999999999
-// keeps 1234567. Trailing zeros do not count: 9999999.5 -> 1, exponent 7.
-ShownDigits shown_digits(LeadingDigits leading) {
-  std::uint32_t seven = leading.digits / 10;
-  int exponent = leading.exponent + 1;
-  if (leading.digits % 10 >= 5 && ++seven == 10000000) {
-    seven = 1000000;
-    ++exponent;
+// Writes the `count` digits of `value`, most significant first, with a point
+// after the first `whole` of them when 0 < whole < count: (1234, 4, 2) ->
+// "12.34". Returns the end.
+char* put_digits(char* out, std::uint32_t value, int count, int whole) {
+  const bool point = whole > 0 && whole < count;
+  char* const end = out + count + (point ? 1 : 0);
+  char* p = end;
+  for (int i = count - 1; i >= 0; --i) {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+    if (point && i == whole) *--p = '.';
   }
-  ShownDigits shown;
-  shown.digits[7] = '0';
-  int count = kShownDigits;
-  bool trailing = true;
-  for (int i = kShownDigits - 1; i >= 0; --i) {
-    const std::uint32_t digit = seven % 10;
-    seven /= 10;
-    shown.digits[i] = static_cast<char>('0' + digit);
-    if (trailing && digit == 0) {
-      --count;
-    } else {
-      trailing = false;
-    }
-  }
-  shown.count = count;
-  shown.exponent = exponent + (kShownDigits - count);
-  return shown;
+  return end;
 }
 
-// Copies 8 bytes, of which the first `count` (0 to 8) count: the output buffer
-// always has room for the spare ones.
-char* put(char* out, const char* bytes, int count) {
-  std::memcpy(out, bytes, 8);
-  return out + count;
+char* put_repeated(char* out, char c, int count) {
+  for (int i = 0; i < count; ++i) *out++ = c;
+  return out;
 }
 
-// 1000, 7.5, .001: at most seven digits on either side of the point.
-char* put_fixed(char* out, const ShownDigits& shown) {
-  const int n = shown.count;
-  const int q = shown.exponent;
-  if (q >= 0) return put(out, shown.digits, n + q);  // the zeros are already there
-  if (n + q > 0) {
-    out = put(out, shown.digits, n + q);
-    *out++ = '.';
-    return put(out, shown.digits + n + q, -q);
+// The digit part from the shown digits `digits` (n of them, the last
+// not 0) and the power of ten q of the last one. Fixed form when at most
+// seven digits stand on either side of the point: 1000, 7.5, .001. Exponent
+// form otherwise: 1.234568E+07, 1E-08, 1.401298E-45.
+char* put_digit_part(char* out, std::uint32_t digits, int n, int q) {
+  if (q >= -kShownDigits && n + q <= kShownDigits) {
+    if (q >= 0) return put_repeated(put_digits(out, digits, n, n), '0', q);
+    if (n + q > 0) return put_digits(out, digits, n, n + q);
+    *out++ = '.';  // no 0 before the point: .5
+    return put_digits(put_repeated(out, '0', -(n + q)), digits, n, n);
   }
-  *out++ = '.';  // no 0 before the point: .5
-  out = put(out, "00000000", -(n + q));
-  return put(out, shown.digits, n);
-}
-
-// 1.234568E+07, 1E-08, 1.401298E-45.
-char* put_exponent_form(char* out, const ShownDigits& shown) {
-  *out++ = shown.digits[0];
-  if (shown.count > 1) {
-    *out++ = '.';
-    out = put(out, shown.digits + 1, shown.count - 1);
-  }
-  const int exponent = shown.exponent + shown.count - 1;
+  out = put_digits(out, digits, n, 1);
+  const int exponent = q + n - 1;
   const int magnitude = exponent < 0 ? -exponent : exponent;
   *out++ = 'E';
   *out++ = exponent < 0 ? '-' : '+';
@@ -86,59 +50,63 @@ char* put_exponent_form(char* out, const ShownDigits& shown) {
   return out;
 }
 
-// The output buffer: a number text and room for the spare bytes of put().
-constexpr std::size_t kBufferBytes = kMaxNumberTextBytes + 8;
-
-NumberText finish(const char* bytes, const char* end) {
-  NumberText text;
-  std::memcpy(text.bytes, bytes, kMaxNumberTextBytes);
-  text.length = static_cast<std::uint8_t>(end - bytes);
-  return text;
+void finish(NumberText& text, const char* end) {
+  text.length = static_cast<std::uint8_t>(end - text.bytes);
 }
 
 }  // namespace
 
 NumberText integer_text(std::int16_t value) noexcept {
-  char bytes[kBufferBytes];
-  bytes[0] = value < 0 ? '-' : ' ';
+  NumberText text;
+  text.bytes[0] = value < 0 ? '-' : ' ';
   // -32768 has no positive 16-bit counterpart.
-  int magnitude = value < 0 ? -static_cast<int>(value) : value;
-  char reversed[5];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  for (int i = 0; i < count; ++i) bytes[1 + i] = reversed[count - 1 - i];
-  return finish(bytes, bytes + 1 + count);
+  const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -static_cast<int>(value) : value);
+  int count = 1;
+  for (std::uint32_t rest = magnitude / 10; rest != 0; rest /= 10) ++count;
+  finish(text, put_digits(text.bytes + 1, magnitude, count, count));
+  return text;
 }
 
 NumberText number_text(float value) noexcept {
-  // Read from the bits: no floating-point setting of the caller changes them.
+  NumberText text;
+  // Read from the bits, and computed in integers: no floating-point setting
+  // of the caller and no processor changes the text.
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFF;
-  char bytes[kBufferBytes];
-  char* out = bytes;
+  char* out = text.bytes;
   if (magnitude_bits == 0) {  // negative zero too
     *out++ = ' ';
     *out++ = '0';
-    return finish(bytes, out);
+    finish(text, out);
+    return text;
   }
   *out++ = (bits >> 31) != 0 ? '-' : ' ';
   // No value of the system is infinite or not a number; these texts only keep
   // such a value recognisable.
   if (magnitude_bits >= 0x7F800000) {
-    out = put(out, magnitude_bits == 0x7F800000 ? "INF\0\0\0\0" : "NAN\0\0\0\0", 3);
-    return finish(bytes, out);
+    const char* name = magnitude_bits == 0x7F800000 ? "INF" : "NAN";
+    for (int i = 0; i < 3; ++i) *out++ = name[i];
+    finish(text, out);
+    return text;
   }
-  const ShownDigits shown = shown_digits(leading_digits(std::bit_cast<float>(magnitude_bits)));
-  const int q = shown.exponent;
-  if (q >= -kShownDigits && shown.count + q <= kShownDigits) {
-    out = put_fixed(out, shown);
-  } else {
-    out = put_exponent_form(out, shown);
+  // The exact value rounded half up to seven significant digits: the eighth
+  // digit alone decides, so 1234567.5 -> 1234568 while 1234567.4999999 keeps
+  // 1234567, and seven nines carry to a single 1 (9999999.5 -> 1E+07).
+  const LeadingDigits leading = leading_digits(std::bit_cast<float>(magnitude_bits));
+  std::uint32_t digits = leading.digits / 10;
+  int q = leading.exponent + 1;
+  if (leading.digits % 10 >= 5 && ++digits == 10000000) {
+    digits = 1000000;
+    ++q;
   }
-  return finish(bytes, out);
+  int n = kShownDigits;
+  while (digits % 10 == 0) {  // trailing zeros do not count
+    digits /= 10;
+    --n;
+    ++q;
+  }
+  finish(text, put_digit_part(out, digits, n, q));
+  return text;
 }
 
 }  // namespace felt

@@ -24,10 +24,10 @@ NumberText integer_text(std::int16_t value) noexcept;
 // At most seven significant digits, fixed or exponent form, 2 to 13 bytes:
 // 1000 -> " 1000"; 0.5 -> " .5"; 12345678 -> " 1.234568E+07";
 // 1234567.5 -> " 1234568"; -0.0 -> " 0". The digits are those of the exact
-// decimal expansion rounded half up at the seventeenth significant digit,
-// then by the eighth digit alone to seven. Infinities and NaNs, which no
-// value of the system holds, give " INF", "-INF", " NAN" or "-NAN". The caller's
-// floating-point settings neither change the text nor change.
+// value rounded half up to seven significant digits. Infinities and NaNs,
+// which no value of the system holds, give " INF", "-INF", " NAN" or "-NAN".
+// The same text on every processor, whatever the caller's floating-point
+// settings, which it leaves alone.
 NumberText number_text(float value) noexcept;
 
 }  // namespace felt

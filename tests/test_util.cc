@@ -105,11 +105,20 @@ void set_limit(int resource, std::size_t value) {
   set_limit(RLIMIT_AS, limits.address_space_bytes);
   set_limit(RLIMIT_FSIZE, limits.file_size_bytes);
   set_limit(RLIMIT_CPU, static_cast<std::size_t>(limits.cpu_seconds));
+  std::vector<std::string> words;
+#ifdef FELT_TEST_EMULATOR
+  // A cross build's programs run under the same emulator as the tests:
+  // "qemu-arm", or with options, split at its blanks.
+  std::istringstream emulator(FELT_TEST_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
 
