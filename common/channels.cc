@@ -33,6 +33,8 @@ int refusal_failure(int error) {
     case ETXTBSY:
     case EBUSY:
       return kPermissionDenied;
+    case os::kErrorNotReady:
+      return kDiskNotReady;
     default:
       return 0;
   }
@@ -59,9 +61,9 @@ int open_failure(int error, ChannelMode mode) {
 // Failures for a write-out, truncation or close that the system refused.
 int write_failure(int error, bool device) {
   if (int failure = refusal_failure(error)) return failure;
+  if (error == os::kErrorQuotaExceeded) return kDiskFull;
   switch (error) {
     case ENOSPC:
-    case EDQUOT:
     case EFBIG:
       return kDiskFull;
     case EIO:
@@ -74,6 +76,7 @@ int write_failure(int error, bool device) {
 }
 
 int read_failure(int error, bool device) {
+  if (error == os::kErrorNotReady) return kDiskNotReady;
   return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
 }
 
@@ -214,7 +217,9 @@ int open_host_file(const HostFile& file, ChannelMode mode, const std::string& sh
   fd = system.create_file(file.path);
   if (fd < 0) {
     std::string detail = about(shown, file.path, "cannot create: " + os::error_text(-fd));
-    refuse(fd == -ENOSPC || fd == -EDQUOT ? kTooManyFiles : open_failure(-fd, mode), detail);
+    refuse(
+        fd == -ENOSPC || fd == -os::kErrorQuotaExceeded ? kTooManyFiles : open_failure(-fd, mode),
+        detail);
   }
   return fd;
 }

@@ -303,6 +303,7 @@ const ErrnoRow kErrnoTable[] = {
     {EIO, kDeviceIoError, kDeviceIoError, kDeviceIoError, kDeviceIoError},
     {ENXIO, kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable, kDeviceIoError},
     {ENODEV, kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable, kDeviceIoError},
+    {os::kErrorNotReady, kDiskNotReady, kDiskNotReady, kDiskNotReady, kDiskNotReady},
     {EINVAL, kFileNotFound, kTooManyFiles, kTooManyFiles, kPathFileAccessError},
     {ELOOP, kFileNotFound, kTooManyFiles, kTooManyFiles, kPathFileAccessError},
 };

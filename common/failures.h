@@ -28,6 +28,7 @@ enum FailureNumber : int {
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,
+  kDiskNotReady = 71,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };

@@ -1,7 +1,12 @@
-// The operating-system layer: the only code that talks to POSIX. Every file,
-// console, terminal, clock and working-directory access of the programs goes
-// through the current `System`, so that tests can swap in one that fails any
-// call with a chosen errno or takes fewer bytes than offered.
+// The operating-system layer: the only code that talks to the operating
+// system (os_posix.cc on Linux, os_windows.cc on Windows; the build picks
+// one). Every file, console, terminal, clock and working-directory access of
+// the programs goes through the current `System`, so that tests can swap in
+// one that fails any call with a chosen errno or takes fewer bytes than
+// offered.
+//
+// Host paths are absolute with `/` as the separator on every platform; on
+// Windows, `/` is the root of the drive that holds the working directory.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +23,13 @@ constexpr int kStdout = 1;
 enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
 
 // The host path of the null device, which takes every byte and gives none.
-constexpr const char* kNullDevicePath = "/dev/null";
+extern const char* const kNullDevicePath;
+
+// Error numbers beyond those that every C library names, given negated like
+// an errno. A drive that is not ready (no medium in it): only the Windows
+// layer gives it. A used-up disk quota: EDQUOT where the C library has it.
+constexpr int kErrorNotReady = 0x10000;
+extern const int kErrorQuotaExceeded;
 
 struct LocalDate {
   int year;   // e.g. 2026
@@ -104,6 +115,8 @@ void write_standard_error(std::string_view bytes);
 
 // True when the locale's character set is UTF-8 (from LC_ALL, LC_CTYPE or
 // LANG), so the console shows code page 437 bytes as their characters.
+// On Windows the console itself is switched to code page 437 (and back at
+// every exit), so the answer is false there.
 bool locale_uses_utf8();
 
 // Signals, process-wide.
@@ -129,6 +142,9 @@ int release_termination_signals();
 // Ends any hold and forgets an arrived signal: a fresh start for a program
 // run (or a test).
 void forget_termination_signal();
+// The name of a signal that `release_termination_signals` gave: "SIGHUP",
+// "SIGTERM"; "a signal" for any other.
+std::string_view signal_name(int signal_number);
 // So do the signals of a crash (an abort, a bad memory access, ...).
 void restore_terminal_on_crash_signals();
 // Bytes that restoring the terminal writes to standard output first, to undo

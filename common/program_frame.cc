@@ -1,6 +1,5 @@
 #include "common/program_frame.h"
 
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -68,22 +67,11 @@ void close_everything(const ProgramInfo& program, Ending& ending, std::string& c
   }
 }
 
-std::string_view signal_name(int signal_number) {
-  switch (signal_number) {
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "a signal";
-  }
-}
-
 // "ended by SIGTERM after C:\BBS\BULL.ASC was closed; no later file was
 // begun": the sysop learns which files are new and which are as they were.
 std::string termination_diagnostic(int signal_number, const std::string& closed_file) {
   std::string text = "ended by ";
-  text += signal_name(signal_number);
+  text += os::signal_name(signal_number);
   if (!closed_file.empty()) {
     text += " after ";
     text += closed_file;

@@ -1,5 +1,3 @@
-#include "common/os.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,8 +16,13 @@
 #include <string_view>
 
 #include "common/capitals.h"
+#include "common/os.h"
 
 namespace felt::os {
+
+const char* const kNullDevicePath = "/dev/null";
+const int kErrorQuotaExceeded = EDQUOT;
+
 namespace {
 
 System g_real_system;
@@ -364,6 +367,7 @@ void fill_closed_standard_descriptors() {
 }
 
 std::string error_text(int error) {
+  if (error == kErrorNotReady) return "the drive is not ready";
   char buffer[256];
   // The GNU strerror_r gives its text, which may or may not be `buffer`.
   std::string text = ::strerror_r(error, buffer, sizeof buffer);
@@ -494,6 +498,17 @@ int release_termination_signals() {
 void forget_termination_signal() {
   release_termination_signals();
   g_termination_signal = 0;
+}
+
+std::string_view signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
 }
 
 void restore_terminal_on_crash_signals() {

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 and runs them under Wine:
+# the unit tests of the portable modules (GoogleTest built from Debian's
+# sources), and the nightly job on the demo directory must give the same bytes as the
+# Linux programs (data files, bulletins, standard output, exit status), and
+# --version, --help and a missing configuration answer as on Linux.
+# Usage: tools/windows_test.sh [build-directory]   (default build-windows;
+# the Linux programs are built in <build-directory>-linux)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+felt_install_packages build cross
+build=${1:-build-windows}
+linux_build=$build-linux
+root=$PWD
+
+felt_choose_generator "$build"
+cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFELT_WERROR=ON \
+  -DFELT_TESTS=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+  >/dev/null
+felt_choose_generator "$linux_build"
+cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DFELT_WERROR=ON >/dev/null
+cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe
+
+# A prefix of its own, made once, quietly.
+export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
+if [ ! -d "$WINEPREFIX" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+# Building the unit tests lists them, which runs them under Wine.
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
+
+# The programs are linked statically: nothing but the system's own DLLs.
+for program in feltrank feltconf feltwipe; do
+  x86_64-w64-mingw32-objdump -p "$build/$program.exe" | sed -n 's/^\tDLL Name: //p' |
+    while read -r dll; do
+      case ${dll,,} in
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+        *) echo "FAIL: $program.exe needs $dll" && exit 1 ;;
+      esac
+    done
+done
+
+windows_bin=$(cd "$build" && pwd)
+linux_bin=$(cd "$linux_build" && pwd)
+
+echo "== unit tests under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$felt_jobs"
+
+failed=0
+fail() {
+  echo "FAIL: $1"
+  failed=1
+}
+
+# Runs `program` with `args` in `directory` on both platforms' builds, with
+# `directory`/input as standard input when it is there; each run's standard
+# output, standard error and exit status land beside it.
+run_both() {
+  local directory=$1 program=$2 input=/dev/null
+  shift 2
+  [ -f "$directory/input" ] && input=$directory/input
+  (cd "$directory/windows" && status=0 &&
+    wine "$windows_bin/$program.exe" "$@" >../windows.out 2>../windows.err <"$input" ||
+    status=$?
+    echo "$status" >../windows.status)
+  (cd "$directory/linux" && status=0 &&
+    "$linux_bin/$program" "$@" >../linux.out 2>../linux.err <"$input" || status=$?
+    echo "$status" >../linux.status)
+}
+
+# The same bytes in `what` (a file beside the runs or in both directories).
+same() {
+  local directory=$1 what=$2
+  if [ -e "$directory/windows.$what" ]; then
+    cmp -s "$directory/windows.$what" "$directory/linux.$what" ||
+      fail "$directory: $what differs (windows.$what, linux.$what)"
+  else
+    cmp -s "$directory/windows/$what" "$directory/linux/$what" ||
+      fail "$directory: $what differs"
+  fi
+}
+
+scratch=$root/$build/windows-test
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+echo "== the demo: feltwipe, then feltrank felt.cfg"
+demo=$scratch/demo
+mkdir -p "$demo/windows" "$demo/linux"
+run_both "$demo" feltwipe
+for what in status out PLAYERIN.DAT HISCORE.DAT; do same "$demo" "$what"; done
+for side in windows linux; do cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$demo/$side"; done
+run_both "$demo" feltrank felt.cfg
+for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$demo" "$what"; done
+[ "$(cat "$demo/windows.status")" = 0 ] || fail "demo: feltrank exit status $(cat "$demo/windows.status")"
+[ -s "$demo/windows/BULL.ANS" ] || fail "demo: no colour bulletin"
+
+echo "== feltconf with its answers redirected"
+setup=$scratch/setup
+mkdir -p "$setup/windows" "$setup/linux"
+printf 'felt.cfg\r\nThe Lounge BBS\r\n"Pat, Jr"\r\nMorgan\r\n\r\n\r\n3\r\nC:\\DOOR.SYS\r\n' \
+  >"$setup/input"
+run_both "$setup" feltconf
+for what in status out FELT.CFG; do same "$setup" "$what"; done
+[ -s "$setup/windows/FELT.CFG" ] || fail "setup: no configuration written"
+
+echo "== --version and --help"
+for program in feltrank feltconf feltwipe; do
+  for option in --version --help; do
+    case=$scratch/$program$option
+    mkdir -p "$case/windows" "$case/linux"
+    run_both "$case" "$program" "$option"
+    for what in status out; do same "$case" "$what"; done
+  done
+done
+
+echo "== a missing configuration"
+missing=$scratch/missing
+mkdir -p "$missing/windows" "$missing/linux"
+run_both "$missing" feltrank felt.cfg
+for what in status out; do same "$missing" "$what"; done
+[ "$(cat "$missing/windows.status")" = 1 ] || fail "missing: exit status $(cat "$missing/windows.status")"
+grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
+  fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
+
+if [ "$failed" -ne 0 ]; then
+  echo "windows: FAILED"
+  exit 1
+fi
+echo "windows: all passed"
