@@ -14,9 +14,11 @@ namespace felt::testing {
 namespace {
 
 // Runs `program` through the shell with `closing` (such as ">&-") applied.
+// "$@" holds the program itself when an emulator runs it as "$0".
 RunResult run_closed(const std::string& directory, const std::string& program,
                      const std::string& closing, const std::string& input = "") {
-  return run_program_in(directory, "/bin/sh", {"-c", "exec \"$0\" " + closing, program}, input);
+  return run_program_in(directory, "/bin/sh", {"-c", "exec \"$0\" \"$@\" " + closing, program},
+                        input);
 }
 
 TEST(ClosedStandardDescriptors, FailureReportNeverLandsInTheFileOpenedFirst) {

@@ -105,15 +105,23 @@ void set_limit(int resource, std::size_t value) {
   set_limit(RLIMIT_AS, limits.address_space_bytes);
   set_limit(RLIMIT_FSIZE, limits.file_size_bytes);
   set_limit(RLIMIT_CPU, static_cast<std::size_t>(limits.cpu_seconds));
-  std::vector<std::string> words;
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
 #ifdef FELT_TEST_EMULATOR
   // A cross build's programs run under the same emulator as the tests:
-  // "qemu-arm", or with options, split at its blanks.
-  std::istringstream emulator(FELT_TEST_EMULATOR);
-  for (std::string word; emulator >> word;) words.push_back(word);
+  // "qemu-arm", or with options, split at its blanks. A host tool that
+  // starts one of them (sh, env, prlimit, setpriv) is this machine's own,
+  // so the emulator goes in front of the program it is handed instead.
+  std::vector<std::string> emulator;
+  std::istringstream split(FELT_TEST_EMULATOR);
+  for (std::string word; split >> word;) emulator.push_back(word);
+  auto under_test = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+    std::string name = word.substr(word.rfind('/') + 1);
+    return name == "feltrank" || name == "feltconf" || name == "feltwipe";
+  });
+  if (under_test == words.end()) under_test = words.begin();
+  words.insert(under_test, emulator.begin(), emulator.end());
 #endif
-  words.push_back(program);
-  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
