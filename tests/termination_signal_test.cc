@@ -379,7 +379,16 @@ PipeRun run_with_plain_bulletin_pipe(const TempDir& dir, int signal_number, bool
   return run;
 }
 
+// The pipe runs start feltrank straight from a forked test process and
+// watch its state in /proc, which a cross build's emulator cannot give them.
+#ifdef FELT_TEST_EMULATOR
+constexpr bool kProgramRunsNatively = false;
+#else
+constexpr bool kProgramRunsNatively = true;
+#endif
+
 TEST(TerminationSignal, RealProgramFinishesTheBulletinAndBeginsNoOther) {
+  if (!kProgramRunsNatively) GTEST_SKIP() << "needs the program to run natively, not emulated";
   const Files setup = {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
                        {"PLAYERIN.DAT", player_file(24)},
                        {"BULL.ANS", "old colour bulletin"}};
@@ -404,6 +413,7 @@ TEST(TerminationSignal, RealProgramFinishesTheBulletinAndBeginsNoOther) {
 }
 
 TEST(TerminationSignal, HangUpIgnoredFromTheStartIsNoReasonToEnd) {
+  if (!kProgramRunsNatively) GTEST_SKIP() << "needs the program to run natively, not emulated";
   // As under nohup: the run goes on to its end.
   TempDir dir;
   make_files(dir.path(), {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
