@@ -2,9 +2,12 @@
 # Installs into a temporary prefix and checks that the three programs and
 # their manual pages are there, that every page renders without a warning,
 # and that programs and pages carry the project's version.
-# Usage: tests/install_test.sh BUILD_DIR
+# Usage: tests/install_test.sh BUILD_DIR [EMULATOR...]  (a cross build's
+# programs run under the emulator that follows the build directory)
 set -euo pipefail
 build=$1
+shift
+emulator=("$@")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -22,7 +25,7 @@ for program in feltrank feltconf feltwipe; do
     continue
   fi
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  if [ "$("$prefix/bin/$program" --version | head -n 1)" != "$program (Velvet Felt) $version" ]; then
+  if [ "$("${emulator[@]}" "$prefix/bin/$program" --version | head -n 1)" != "$program (Velvet Felt) $version" ]; then
     echo "$program --version does not say $version"
     status=1
   fi
