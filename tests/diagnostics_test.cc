@@ -18,14 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPlayers =
-    " 1 \r\n12-12-2026\r\n 2 \r\n\"\",\"The House\",\"12-12-2026\",1000\r\n"
-    "\"\",\"Sam\",\"12-12-2026\",250\r\n";
-const BulletinRows kRows = {{"The House", " 1000"}, {"Sam", " 250"}};
+const std::string& kPlayers = kTwoPlayerFile;
+const BulletinRows& kRows = kTwoPlayerRows;
 
 std::string config(const std::string& colour, const std::string& plain) {
-  return "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\n" + colour + "\r\n" + plain +
-         "\r\n2\r\n";
+  return config_with_bulletins(colour, plain);
 }
 
 void expect_failure(const RunWithErrors& result, const std::string& text, const std::string& module,

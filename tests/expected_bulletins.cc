@@ -2,6 +2,16 @@
 
 namespace felt::testing {
 
+const std::string kTwoPlayerFile =
+    " 1 \r\n12-12-2026\r\n 2 \r\n\"\",\"The House\",\"12-12-2026\",1000\r\n"
+    "\"\",\"Sam\",\"12-12-2026\",250\r\n";
+const BulletinRows kTwoPlayerRows = {{"The House", " 1000"}, {"Sam", " 250"}};
+
+std::string config_with_bulletins(const std::string& colour, const std::string& plain) {
+  return "C:\\DOOR\\DOOR.SYS\r\nThe Felt BBS\r\nSam\r\nSysop\r\n" + colour + "\r\n" + plain +
+         "\r\n2\r\n";
+}
+
 // The plain bulletin's lines, expected: two zones in, the name, blanks to
 // the next zone, the score in print style. The column counts modulo 256, so
 // behind a long name the zone is reckoned from that.
