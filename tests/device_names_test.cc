@@ -13,18 +13,11 @@
 namespace felt::testing {
 namespace {
 
-const std::string& kPlayers = kTwoPlayerFile;
-const BulletinRows& kRows = kTwoPlayerRows;
-
-std::string config(const std::string& colour, const std::string& plain) {
-  return config_with_bulletins(colour, plain);
-}
-
 RunResult run_rank(const TempDir& dir, const std::string& config_bytes,
                    const std::vector<std::string>& args = {"felt.cfg"},
                    const std::string& input = "") {
   write_file(dir.file("FELT.CFG"), config_bytes);
-  write_file(dir.file("PLAYERIN.DAT"), kPlayers);
+  write_file(dir.file("PLAYERIN.DAT"), kTwoPlayerFile);
   return run_program_in(dir.path(), FELTRANK_PATH, args, input);
 }
 
@@ -42,22 +35,22 @@ TEST(DeviceNameFiles, NulSwitchesABulletinOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.colour) + " and " + c.plain);
     TempDir dir;
-    RunResult run = run_rank(dir, config(c.colour, c.plain));
+    RunResult run = run_rank(dir, config_with_bulletins(c.colour, c.plain));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(directory_names(dir.path()), kInputFiles);
   }
   TempDir dir;
-  RunResult run = run_rank(dir, config("NUL", "bull.asc"));
+  RunResult run = run_rank(dir, config_with_bulletins("NUL", "bull.asc"));
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(read_file(dir.file("BULL.ASC")), plain_expected(kRows));
+  EXPECT_EQ(read_file(dir.file("BULL.ASC")), plain_expected(kTwoPlayerRows));
   EXPECT_EQ(directory_names(dir.path()),
             (std::vector<std::string>{"BULL.ASC", "FELT.CFG", "PLAYERIN.DAT"}));
 }
 
 TEST(DeviceNameFiles, ReadingNulFindsTheEndAtOnce) {
   TempDir dir;
-  RunResult run = run_rank(dir, config("bull.ans", "bull.asc"), {"nul"});
+  RunResult run = run_rank(dir, config_with_bulletins("bull.ans", "bull.asc"), {"nul"});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(is_failure_report(run.output, "Input past end of file", "FELTRANK")) << run.output;
   EXPECT_EQ(directory_names(dir.path()), kInputFiles);
@@ -65,25 +58,25 @@ TEST(DeviceNameFiles, ReadingNulFindsTheEndAtOnce) {
 
 TEST(DeviceNameFiles, ConIsTheConsole) {
   TempDir dir;
-  RunResult run = run_rank(dir, config("bull.ans", "CON"));
+  RunResult run = run_rank(dir, config_with_bulletins("bull.ans", "CON"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, plain_expected(kRows));
-  EXPECT_EQ(read_file(dir.file("BULL.ANS")), colour_expected(kRows));
+  EXPECT_EQ(run.output, plain_expected(kTwoPlayerRows));
+  EXPECT_EQ(read_file(dir.file("BULL.ANS")), colour_expected(kTwoPlayerRows));
   EXPECT_FALSE(file_exists(dir.file("CON")));
 
   // For input, CON is standard input: the configuration typed or piped in.
   TempDir piped;
-  run = run_rank(piped, "", {"con"}, config("bull.ans", "con.txt"));
+  run = run_rank(piped, "", {"con"}, config_with_bulletins("bull.ans", "con.txt"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, plain_expected(kRows));
-  EXPECT_EQ(read_file(piped.file("BULL.ANS")), colour_expected(kRows));
+  EXPECT_EQ(run.output, plain_expected(kTwoPlayerRows));
+  EXPECT_EQ(read_file(piped.file("BULL.ANS")), colour_expected(kTwoPlayerRows));
 }
 
 TEST(DeviceNameFiles, PortsAndPrintersAreUnavailable) {
   for (const char* name : {"AUX", "prn", "COM1", "com4.ans", "LPT1", "lpt3.txt"}) {
     SCOPED_TRACE(name);
     TempDir dir;
-    RunResult run = run_rank(dir, config("bull.ans", name));
+    RunResult run = run_rank(dir, config_with_bulletins("bull.ans", name));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(is_failure_report(run.output, "Device unavailable", "FELTRANK")) << run.output;
     EXPECT_EQ(directory_names(dir.path()), kInputFiles);

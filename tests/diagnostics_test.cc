@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& kPlayers = kTwoPlayerFile;
-const BulletinRows& kRows = kTwoPlayerRows;
-
-std::string config(const std::string& colour, const std::string& plain) {
-  return config_with_bulletins(colour, plain);
-}
-
 void expect_failure(const RunWithErrors& result, const std::string& text, const std::string& module,
                     const std::string& diagnostic) {
   EXPECT_EQ(result.run.status, 1);
@@ -37,7 +30,7 @@ TEST(Diagnostics, MissingConfigurationAndPlayerFile) {
   expect_failure(run_program_with_errors(dir.path(), FELTRANK_PATH, {"felt.cfg"}), "File not found",
                  "FELTRANK",
                  "feltrank: File not found: FELT.CFG (no such file in " + dir.path() + ")\n");
-  write_file(dir.file("felt.cfg"), config("bull.ans", "bull.asc"));
+  write_file(dir.file("felt.cfg"), config_with_bulletins("bull.ans", "bull.asc"));
   expect_failure(run_program_with_errors(dir.path(), FELTRANK_PATH, {"felt.cfg"}), "File not found",
                  "FELTRANK",
                  "feltrank: File not found: PLAYERIN.DAT (no such file in " + dir.path() + ")\n");
@@ -59,8 +52,8 @@ TEST(Diagnostics, MissingDirectoryAndBadNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
     TempDir dir;
-    write_file(dir.file("felt.cfg"), config("bull.ans", c.plain));
-    write_file(dir.file("PLAYERIN.DAT"), kPlayers);
+    write_file(dir.file("felt.cfg"), config_with_bulletins("bull.ans", c.plain));
+    write_file(dir.file("PLAYERIN.DAT"), kTwoPlayerFile);
     std::string detail = c.detail;
     if (std::size_t at = detail.find('%'); at != std::string::npos) {
       detail.replace(at, 1, dir.path());
@@ -72,11 +65,11 @@ TEST(Diagnostics, MissingDirectoryAndBadNames) {
 
 TEST(Diagnostics, FullDisk) {
   TempDir dir;
-  write_file(dir.file("felt.cfg"), config("bull.ans", "bull.asc"));
-  write_file(dir.file("PLAYERIN.DAT"), kPlayers);
+  write_file(dir.file("felt.cfg"), config_with_bulletins("bull.ans", "bull.asc"));
+  write_file(dir.file("PLAYERIN.DAT"), kTwoPlayerFile);
   // The plain bulletin is shorter than one write-out: the close's write-out
   // meets the limit.
-  std::size_t plain_size = plain_expected(kRows).size();
+  std::size_t plain_size = plain_expected(kTwoPlayerRows).size();
   RunWithErrors result = run_program_with_errors(dir.path(), "/usr/bin/prlimit",
                                                  {"--fsize=100", FELTRANK_PATH, "felt.cfg"});
   expect_failure(result, "Disk full", "FELTRANK",
@@ -111,15 +104,15 @@ TEST(DriveMap, OldPlatformPathsFindTheirFilesUnderTheMappedDrive) {
   fs::create_directories(root.file("dos/bulletin"));
   fs::create_directories(root.file("d"));
   std::string felt = root.file("dos/bbs/felt");
-  write_file(felt + "/felt.cfg", config("C:\\BULLETIN\\BULL.ANS", "D:BULL.ASC"));
-  write_file(felt + "/PLAYERIN.DAT", kPlayers);
+  write_file(felt + "/felt.cfg", config_with_bulletins("C:\\BULLETIN\\BULL.ANS", "D:BULL.ASC"));
+  write_file(felt + "/PLAYERIN.DAT", kTwoPlayerFile);
   RunWithErrors result =
       run_program_with_errors(felt, "/usr/bin/env",
                               {"FELT_DRIVE_C=" + root.file("dos"), "FELT_DRIVE_D=" + root.file("d"),
                                FELTRANK_PATH, "felt.cfg"});
   EXPECT_EQ(result.run.status, 0) << result.run.output << result.errors;
-  EXPECT_EQ(read_file(root.file("dos/bulletin/BULL.ANS")), colour_expected(kRows));
-  EXPECT_EQ(read_file(root.file("d/BULL.ASC")), plain_expected(kRows));
+  EXPECT_EQ(read_file(root.file("dos/bulletin/BULL.ANS")), colour_expected(kTwoPlayerRows));
+  EXPECT_EQ(read_file(root.file("d/BULL.ASC")), plain_expected(kTwoPlayerRows));
 }
 
 TEST(DriveMap, WorkingDirectoryOnNoDriveStopsAtStartUp) {
