@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 namespace felt {
 namespace {
 
@@ -68,7 +67,8 @@ TEST(KeyOfEvent, RecordedEditingAndCursorKeys) {
       {"Alt+Backspace", {true, 1, vk::kBack, 8, kAlt}, code(KeyCode::kIgnored)},
       {"Enter", {true, 1, vk::kReturn, 13, 0}, code(KeyCode::kEnter)},
       {"keypad Enter", {true, 1, vk::kReturn, 13, kGrey}, code(KeyCode::kEnter)},
-      {"Ctrl+Enter yields a line feed", {true, 1, vk::kReturn, 10, kCtrl},
+      {"Ctrl+Enter yields a line feed",
+       {true, 1, vk::kReturn, 10, kCtrl},
        code(KeyCode::kLeaveInsert)},
       {"Esc", {true, 1, vk::kEscape, 27, 0}, code(KeyCode::kEsc)},
       {"Tab", {true, 1, vk::kTab, 9, 0}, code(KeyCode::kTab)},
@@ -169,11 +169,11 @@ TEST(KeyOfEvent, NamedKeysActAsTheirTerminalSequences) {
     char final_byte;
   };
   const Named keys[] = {
-      {vk::kLeft, "\x1b[1;", 'D'},    {vk::kRight, "\x1b[1;", 'C'}, {vk::kUp, "\x1b[1;", 'A'},
-      {vk::kDown, "\x1b[1;", 'B'},    {vk::kHome, "\x1b[1;", 'H'},  {vk::kEnd, "\x1b[1;", 'F'},
-      {vk::kInsert, "\x1b[2;", '~'},  {vk::kDelete, "\x1b[3;", '~'}, {vk::kPrior, "\x1b[5;", '~'},
-      {vk::kNext, "\x1b[6;", '~'},    {vk::kF1, "\x1b[1;", 'P'},    {0x73, "\x1b[1;", 'S'},
-      {0x74, "\x1b[15;", '~'},        {0x78, "\x1b[20;", '~'},      {0x7B, "\x1b[24;", '~'},
+      {vk::kLeft, "\x1b[1;", 'D'},   {vk::kRight, "\x1b[1;", 'C'},  {vk::kUp, "\x1b[1;", 'A'},
+      {vk::kDown, "\x1b[1;", 'B'},   {vk::kHome, "\x1b[1;", 'H'},   {vk::kEnd, "\x1b[1;", 'F'},
+      {vk::kInsert, "\x1b[2;", '~'}, {vk::kDelete, "\x1b[3;", '~'}, {vk::kPrior, "\x1b[5;", '~'},
+      {vk::kNext, "\x1b[6;", '~'},   {vk::kF1, "\x1b[1;", 'P'},     {0x73, "\x1b[1;", 'S'},
+      {0x74, "\x1b[15;", '~'},       {0x78, "\x1b[20;", '~'},       {0x7B, "\x1b[24;", '~'},
   };
   for (const Named& named : keys) {
     for (int bits = 0; bits < 8; ++bits) {

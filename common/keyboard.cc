@@ -26,8 +26,8 @@ struct KeyboardState {
   bool started = false;
   bool terminal = false;
   bool utf8 = false;
-  bool key_events = false;  // the keys come as a console's key events
-  std::string pending;      // bytes read from the terminal, not yet keys
+  bool key_events = false;   // the keys come as a console's key events
+  std::string pending;       // bytes read from the terminal, not yet keys
   std::deque<Key> repeated;  // presses of a key held down, not yet taken
   // A cursor-position request not answered yet: its answer, whenever it
   // comes, is taken out of the keys.
@@ -111,7 +111,8 @@ std::optional<Key> next_event_key(int milliseconds) {
       return Key{KeyCode::kInputEnded};
     }
     if (std::optional<Key> key = key_of_event(event)) {
-      g_keyboard.repeated.insert(g_keyboard.repeated.end(), event.repeat_count > 1 ? event.repeat_count - 1 : 0, *key);
+      g_keyboard.repeated.insert(g_keyboard.repeated.end(),
+                                 event.repeat_count > 1 ? event.repeat_count - 1 : 0, *key);
       return key;
     }
   }

@@ -15,7 +15,18 @@ struct Modifiers {
   bool any() const { return shift || alt || ctrl; }
 };
 
-enum class NamedKey { kInsert, kDelete, kHome, kEnd, kPageUp, kPageDown, kUp, kDown, kLeft, kRight };
+enum class NamedKey {
+  kInsert,
+  kDelete,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kUp,
+  kDown,
+  kLeft,
+  kRight
+};
 
 // Shift alone changes none of them; with Ctrl, Left and Right go by words,
 // End erases to the end, Home and PgDn are refused; Alt makes any of them

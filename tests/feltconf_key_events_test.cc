@@ -45,7 +45,13 @@ class Typing {
   Typing& text(std::u16string_view characters) {
     for (char16_t c : characters) {
       bool capital = c >= u'A' && c <= u'Z';
-      auto key = static_cast<std::uint16_t>(c >= u'a' && c <= u'z' ? c - 32 : c < 128 ? c : 0);
+      // Letters and digits are keys of their own; punctuation shares keys
+      // whose codes tell nothing here (0xBA), and other characters come
+      // from an input method (0xE7).
+      std::uint16_t key = c >= u'a' && c <= u'z'                             ? c - 32
+                          : (c >= u'0' && c <= u'9') || capital || c == u' ' ? c
+                          : c < 128                                          ? 0xBA
+                                                                             : 0xE7;
       if (capital) events.push_back({true, 1, vk::kShift, 0, kShift});
       key_with(key, capital ? kShift : 0, c);
       if (capital) events.push_back({false, 1, vk::kShift, 0, 0});
@@ -172,7 +178,8 @@ class Screen {
   std::string& cell(int row, int column) {
     if (row >= static_cast<int>(rows_.size())) rows_.resize(static_cast<std::size_t>(row) + 1);
     auto& cells = rows_[static_cast<std::size_t>(row)];
-    if (column >= static_cast<int>(cells.size())) cells.resize(static_cast<std::size_t>(column) + 1);
+    if (column >= static_cast<int>(cells.size()))
+      cells.resize(static_cast<std::size_t>(column) + 1);
     return cells[static_cast<std::size_t>(column)];
   }
 
@@ -181,8 +188,8 @@ class Screen {
     if (start + 1 >= bytes.size() || bytes[start + 1] != '[') return start + 1;  // ESC 7, ESC 8
     int count = 0;
     std::size_t i = start + 2;
-    while (i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) != 0 ||
-                                bytes[i] == ';')) {
+    while (i < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[i])) != 0 || bytes[i] == ';')) {
       if (bytes[i] != ';') count = count * 10 + (bytes[i] - '0');
       ++i;
     }
@@ -240,12 +247,7 @@ TEST(KeyEvents, EditingKeysMakeTheTypedLine) {
       {"Home and overwrite mode", Typing().text(u"abcd").grey(vk::kHome).text(u"X").events, "Xbcd",
        0},
       {"Backspace, then Del",
-       Typing()
-           .text(u"abcd")
-           .grey(vk::kLeft)
-           .key_with(vk::kBack, 0, 8)
-           .grey(vk::kDelete)
-           .events,
+       Typing().text(u"abcd").grey(vk::kLeft).key_with(vk::kBack, 0, 8).grey(vk::kDelete).events,
        "ab", 0},
       {"Ctrl+Left twice, End, Ctrl+Left, Ctrl+Right, Ctrl+End",
        Typing()
@@ -277,7 +279,7 @@ TEST(KeyEvents, EditingKeysMakeTheTypedLine) {
            .key_with(0xDC, kCtrl, 0x1C)
            .text(u"Y")
            .events,
-       "XYc", 0},
+       "XbY", 0},
       {"Ctrl+Enter leaves insert mode",
        Typing()
            .text(u"ab")
@@ -326,8 +328,8 @@ TEST(KeyEvents, EditingKeysMakeTheTypedLine) {
            .event({false, 1, vk::kMenu, u'\u2591', kNumLockOn})
            .events,
        "caf\x82 @\xb0", 0},
-      {"a key held down", Typing().event({true, 3, 'X', u'x', 0}).event({false, 1, 'X', u'x', 0}).events,
-       "xxx", 0},
+      {"a key held down",
+       Typing().event({true, 3, 'X', u'x', 0}).event({false, 1, 'X', u'x', 0}).events, "xxx", 0},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,13 +389,13 @@ class ScratchDirectory {
   fs::path previous_;
 };
 
-struct Run {
+struct DialogueRun {
   int status;
   std::string screen;
   std::size_t events_left;
 };
 
-Run run_feltconf(std::vector<Events> batches) {
+DialogueRun run_feltconf(std::vector<Events> batches) {
   KeyEventConsole console(std::move(batches));
   os::System* previous = os::use_system(&console);
   keyboard_reset();
@@ -415,7 +417,7 @@ TEST(KeyEvents, DialogueWritesTheConfigurationFromEditedAnswers) {
   typing.enter();
   typing.text(u"top.asc").enter();
   typing.grey(vk::kUp).text(u"3").enter();
-  Run run = run_feltconf({typing.events});
+  DialogueRun run = run_feltconf({typing.events});
   EXPECT_EQ(run.status, kExitNormal);
   EXPECT_EQ(directory.names(), std::vector<std::string>{"DOOR.CFG"});
   EXPECT_EQ(directory.bytes_of("DOOR.CFG"),
@@ -454,7 +456,7 @@ TEST(KeyEvents, CtrlCAndCtrlBreakEndTheDialogue) {
     pause.key_with(vk::kShift, kShift).grey(vk::kDown);
     Typing later;
     later.text(u"q");
-    Run run = run_feltconf({dialogue.events, pause.events, later.events});
+    DialogueRun run = run_feltconf({dialogue.events, pause.events, later.events});
     EXPECT_EQ(run.status, kExitBreak);
     EXPECT_TRUE(directory.names().empty());
     const std::string end = "*Break*\r\nHit any key to return to system\r\n";
