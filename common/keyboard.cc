@@ -111,8 +111,8 @@ std::optional<Key> next_event_key(int milliseconds) {
       return Key{KeyCode::kInputEnded};
     }
     if (std::optional<Key> key = key_of_event(event)) {
-      g_keyboard.repeated.insert(g_keyboard.repeated.end(),
-                                 event.repeat_count > 1 ? event.repeat_count - 1 : 0, *key);
+      std::size_t more = event.repeat_count > 1 ? event.repeat_count - 1U : 0U;
+      g_keyboard.repeated.insert(g_keyboard.repeated.end(), more, *key);
       return key;
     }
   }

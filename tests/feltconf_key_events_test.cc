@@ -48,10 +48,10 @@ class Typing {
       // Letters and digits are keys of their own; punctuation shares keys
       // whose codes tell nothing here (0xBA), and other characters come
       // from an input method (0xE7).
-      std::uint16_t key = c >= u'a' && c <= u'z'                             ? c - 32
-                          : (c >= u'0' && c <= u'9') || capital || c == u' ' ? c
-                          : c < 128                                          ? 0xBA
-                                                                             : 0xE7;
+      char16_t key = c >= u'a' && c <= u'z'                             ? char16_t(c - 32)
+                     : (c >= u'0' && c <= u'9') || capital || c == u' ' ? c
+                     : c < 128                                          ? char16_t{0xBA}
+                                                                        : char16_t{0xE7};
       if (capital) events.push_back({true, 1, vk::kShift, 0, kShift});
       key_with(key, capital ? kShift : 0, c);
       if (capital) events.push_back({false, 1, vk::kShift, 0, 0});
