@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/named_keys.h"
 
 namespace felt {
 namespace {
@@ -58,13 +59,6 @@ bool is_letter_or_digit(std::uint8_t c) {
 
 // The modifier keys held with a cursor or function key, from xterm's
 // parameter (1 + shift 1, alt 2, ctrl 4) or rxvt's final byte.
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-  bool any() const { return shift || alt || ctrl; }
-};
-
 Modifiers modifiers_from_parameter(int parameter) {
   Modifiers held;
   if (parameter > 1) {
@@ -90,29 +84,23 @@ int parameter(const Sequence& sequence, std::size_t index, int fallback) {
              : fallback;
 }
 
-Key function_key(int number, Modifiers held) {
-  if (number > 12) return {KeyCode::kRefused};  // F13 and up: shifted F keys
-  return {held.any() ? KeyCode::kRefused : KeyCode::kFunction};
-}
-
 // The key that a "~" sequence names by its number: ESC [ 3 ~ is Del.
 Key tilde_key(int number, Modifiers held) {
-  bool plain = !held.alt && !held.ctrl;  // Shift alone changes none of these
   switch (number) {
     case 1:
     case 7:
-      return {held.ctrl ? KeyCode::kRefused : plain ? KeyCode::kHome : KeyCode::kIgnored};
+      return named_key(NamedKey::kHome, held);
     case 4:
     case 8:
-      return {held.ctrl ? KeyCode::kEraseToEnd : plain ? KeyCode::kEnd : KeyCode::kIgnored};
+      return named_key(NamedKey::kEnd, held);
     case 2:
-      return {plain ? KeyCode::kInsert : KeyCode::kIgnored};
+      return named_key(NamedKey::kInsert, held);
     case 3:
-      return {plain ? KeyCode::kDelete : KeyCode::kIgnored};
+      return named_key(NamedKey::kDelete, held);
     case 5:
-      return {plain ? KeyCode::kRefused : KeyCode::kIgnored};
+      return named_key(NamedKey::kPageUp, held);
     case 6:
-      return {plain || (held.ctrl && !held.alt) ? KeyCode::kRefused : KeyCode::kIgnored};
+      return named_key(NamedKey::kPageDown, held);
     case 11:
     case 12:
     case 13:
@@ -145,15 +133,15 @@ Key tilde_key(int number, Modifiers held) {
 // The key that a sequence ending in a letter names: ESC [ D, ESC O D and
 // ESC [ 1 ; 5 D are Left, the last with Ctrl.
 Key letter_key(std::uint8_t final_byte, Modifiers held) {
-  bool plain = !held.alt && !held.ctrl;
   switch (final_byte) {
     case 'A':
+      return named_key(NamedKey::kUp, held);
     case 'B':
-      return {plain ? KeyCode::kRefused : KeyCode::kIgnored};
+      return named_key(NamedKey::kDown, held);
     case 'C':
-      return {held.ctrl ? KeyCode::kWordRight : plain ? KeyCode::kRight : KeyCode::kIgnored};
+      return named_key(NamedKey::kRight, held);
     case 'D':
-      return {held.ctrl ? KeyCode::kWordLeft : plain ? KeyCode::kLeft : KeyCode::kIgnored};
+      return named_key(NamedKey::kLeft, held);
     case 'H':
       return tilde_key(1, held);
     case 'F':

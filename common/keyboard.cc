@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "common/console.h"
+#include "common/console_key_event.h"
 #include "common/cursor_report.h"
 #include "common/failures.h"
 #include "common/os.h"
@@ -24,7 +26,9 @@ struct KeyboardState {
   bool started = false;
   bool terminal = false;
   bool utf8 = false;
-  std::string pending;  // bytes read from the terminal, not yet keys
+  bool key_events = false;   // the keys come as a console's key events
+  std::string pending;       // bytes read from the terminal, not yet keys
+  std::deque<Key> repeated;  // presses of a key held down, not yet taken
   // A cursor-position request not answered yet: its answer, whenever it
   // comes, is taken out of the keys.
   bool answer_expected = false;
@@ -86,6 +90,34 @@ std::optional<Key> next_terminal_key(int milliseconds) {
   }
 }
 
+// The same from a console that gives key events: a key held down stands
+// for as many presses as the event counts.
+std::optional<Key> next_event_key(int milliseconds) {
+  os::System& system = os::current_system();
+  for (;;) {
+    if (!g_keyboard.repeated.empty()) {
+      Key key = g_keyboard.repeated.front();
+      g_keyboard.repeated.pop_front();
+      return key;
+    }
+    if (os::break_requested()) return Key{KeyCode::kBreak};
+    if (!system.wait_for_input(os::kStdin, milliseconds)) {
+      if (os::break_requested()) continue;
+      return std::nullopt;
+    }
+    ConsoleKeyEvent event;
+    if (system.read_key_event(os::kStdin, event) < 0) {
+      if (os::break_requested()) continue;
+      return Key{KeyCode::kInputEnded};
+    }
+    if (std::optional<Key> key = key_of_event(event)) {
+      std::size_t more = event.repeat_count > 1 ? event.repeat_count - 1U : 0U;
+      g_keyboard.repeated.insert(g_keyboard.repeated.end(), more, *key);
+      return key;
+    }
+  }
+}
+
 Key next_redirected_key() {
   if (os::break_requested()) return {KeyCode::kBreak};
   std::uint8_t byte = 0;
@@ -103,6 +135,7 @@ void keyboard_start() {
   os::System& system = os::current_system();
   g_keyboard.started = true;
   g_keyboard.terminal = system.is_terminal(os::kStdin);
+  g_keyboard.key_events = g_keyboard.terminal && system.reads_key_events(os::kStdin);
   if (g_keyboard.terminal) {
     g_keyboard.utf8 = os::locale_uses_utf8();
     os::restore_terminal_on_crash_signals();
@@ -119,6 +152,8 @@ void keyboard_start() {
 std::optional<int> ask_cursor_column() {
   os::System& system = os::current_system();
   if (!g_keyboard.terminal || !system.is_terminal(os::kStdout)) return std::nullopt;
+  // A console that tells it without being asked is not asked.
+  if (int column = system.cursor_column(os::kStdout); column >= 0) return column;
   if (system.write(os::kStdout, kCursorRequest.data(), kCursorRequest.size()) !=
       static_cast<long>(kCursorRequest.size())) {
     return std::nullopt;
@@ -141,12 +176,14 @@ std::optional<int> ask_cursor_column() {
 
 std::optional<Key> next_key(int milliseconds) {
   keyboard_start();
+  if (g_keyboard.key_events) return next_event_key(milliseconds);
   if (g_keyboard.terminal) return next_terminal_key(milliseconds);
   return next_redirected_key();
 }
 
 void discard_typed_ahead() {
   g_keyboard.pending.clear();
+  g_keyboard.repeated.clear();
   if (g_keyboard.terminal) os::current_system().discard_typed_ahead(os::kStdin);
 }
 

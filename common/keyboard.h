@@ -1,6 +1,6 @@
 // Keys from standard input: from a terminal in raw mode, told apart by
-// `decode_key`, or byte by byte from redirected input, each byte the key
-// that yields it.
+// `decode_key`; from a console's key events (Windows), by `key_of_event`;
+// or byte by byte from redirected input, each byte the key that yields it.
 #pragma once
 
 #include <optional>
@@ -25,7 +25,8 @@ std::optional<Key> next_key(int milliseconds);
 
 // Asks the terminal where its cursor stands, when standard input and output
 // are both terminals, and waits up to 100 ms for the answer; keys typed
-// meanwhile are kept. Gives the column counted from 0, or nullopt without
+// meanwhile are kept. A console that can tell it without an escape
+// sequence is not asked. Gives the column counted from 0, or nullopt without
 // an answer. An answer that comes later is dropped from the keys.
 std::optional<int> ask_cursor_column();
 

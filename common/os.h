@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace felt {
+struct ConsoleKeyEvent;
+}
+
 namespace felt::os {
 
 // Standard input and output.
@@ -85,8 +89,20 @@ class System {
   // every exit, from the fatal-signal handlers.
   virtual void restore_terminal();
   virtual void discard_typed_ahead(int fd);
-  // Waits up to `milliseconds` for a byte on `fd`; true when one is ready.
+  // Waits up to `milliseconds` for a byte on `fd`, or for a key event on a
+  // console that gives them; true when one is ready.
   virtual bool wait_for_input(int fd, int milliseconds);
+  // True when the keys of `fd` come as key events (a Windows console), which
+  // `read_key_event` gives, rather than as bytes from `read`.
+  virtual bool reads_key_events(int fd);
+  // Takes the next key event from `fd`, passing over events of other kinds
+  // (the mouse, the window's size, the focus), and waits for one when none
+  // is there. 0, or the negated errno (-ENOSYS where keys come as bytes).
+  virtual int read_key_event(int fd, ConsoleKeyEvent& event);
+  // The column of the cursor on the console `fd`, counted from 0, when the
+  // system can tell it; otherwise the negated errno (-ENOSYS where the
+  // terminal must be asked with an escape sequence).
+  virtual int cursor_column(int fd);
 
   // Clock.
   virtual LocalDate local_date();

@@ -342,6 +342,14 @@ bool System::wait_for_input(int fd, int milliseconds) {
   return ::poll(&watched, 1, milliseconds) > 0;
 }
 
+// A terminal sends its keys as bytes, and tells where its cursor stands
+// only when asked with an escape sequence.
+bool System::reads_key_events(int) { return false; }
+
+int System::read_key_event(int, ConsoleKeyEvent&) { return -ENOSYS; }
+
+int System::cursor_column(int) { return -ENOSYS; }
+
 LocalDate System::local_date() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

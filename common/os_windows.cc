@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/capitals.h"
+#include "common/console_key_event.h"
 #include "common/os.h"
 
 namespace felt::os {
@@ -254,20 +255,14 @@ bool window_of(int fd, SMALL_RECT& window) {
   return true;
 }
 
-// True when a key that gives bytes waits in the console's input; other
-// events (mouse, focus, key releases, a lone Shift) are taken out first, so
-// that a read after a true answer does not block.
+// True when a key event waits in the console's input; events of other
+// kinds (the mouse, the focus, the window's size) are taken out first.
 bool key_waiting(HANDLE handle) {
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!::PeekConsoleInputW(handle, &record, 1, &count) || count == 0) return false;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-      WORD key = record.Event.KeyEvent.wVirtualKeyCode;
-      bool modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
-                      key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
-      if (!modifier) return true;
-    }
+    if (record.EventType == KEY_EVENT) return true;
     ::ReadConsoleInputW(handle, &record, 1, &count);
   }
 }
@@ -412,18 +407,17 @@ int System::terminal_rows(int fd) {
   return window_of(fd, window) ? window.Bottom - window.Top + 1 : 0;
 }
 
-// Keys one at a time, unechoed; Ctrl+C arrives as byte 3 and cursor and
-// function keys as the terminal's escape sequences.
+// Keys as key events, unechoed, Ctrl+C among them; Ctrl+Break still comes
+// to the control handler. Virtual terminal input would turn the keys into
+// escape sequences, one event per byte, so it is switched off.
 int System::enter_raw_mode(int fd) {
   return switch_mode(
       fd,
       [](DWORD mode) -> DWORD {
-        return (mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT)) |
-               ENABLE_VIRTUAL_TERMINAL_INPUT;
+        return mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                        ENABLE_VIRTUAL_TERMINAL_INPUT);
       },
-      [](DWORD mode) -> DWORD {
-        return mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-      });
+      nullptr);
 }
 
 // Escape sequences are obeyed, and a line feed only moves down a line.
@@ -480,6 +474,28 @@ bool System::wait_for_input(int fd, int milliseconds) {
     }
     ::WaitForSingleObject(handle, slice);
   }
+}
+
+bool System::reads_key_events(int fd) { return is_console(handle_of(fd)); }
+
+int System::read_key_event(int fd, ConsoleKeyEvent& event) {
+  HANDLE handle = handle_of(fd);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!::ReadConsoleInputW(handle, &record, 1, &count)) return negated_last_error();
+    if (count == 0 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    event = {key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
+    return 0;
+  }
+}
+
+int System::cursor_column(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(handle_of(fd), &info)) return negated_last_error();
+  return info.dwCursorPosition.X;
 }
 
 LocalDate System::local_date() {

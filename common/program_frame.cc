@@ -8,6 +8,7 @@
 #include "common/capitals.h"
 #include "common/channels.h"
 #include "common/console.h"
+#include "common/console_key_event.h"
 #include "common/diagnostic.h"
 #include "common/drive_map.h"
 #include "common/failures.h"
@@ -80,15 +81,25 @@ std::string termination_diagnostic(int signal_number, const std::string& closed_
   return text;
 }
 
+// Any key ends the pause: on a console that gives key events a cursor or
+// function key too, but not a modifier pressed alone or a key released.
+void wait_for_one_key(os::System& system) {
+  if (system.reads_key_events(os::kStdin)) {
+    ConsoleKeyEvent event;
+    while (system.read_key_event(os::kStdin, event) == 0 && !key_of_event(event)) {
+    }
+    return;
+  }
+  std::uint8_t key;
+  system.read(os::kStdin, &key, 1);
+}
+
 void pause_for_key() {
   os::System& system = os::current_system();
   console_line_end();
   console_write_text(kPauseText);
   system.discard_typed_ahead(os::kStdin);
-  if (system.enter_raw_mode(os::kStdin) == 0) {
-    std::uint8_t key;
-    system.read(os::kStdin, &key, 1);
-  }
+  if (system.enter_raw_mode(os::kStdin) == 0) wait_for_one_key(system);
   system.restore_terminal();
   console_line_end();
 }

@@ -3,7 +3,8 @@
 # the unit tests of the portable modules (GoogleTest built from Debian's
 # sources), and the nightly job on the demo directory must give the same bytes as the
 # Linux programs (data files, bulletins, standard output, exit status), and
-# --version, --help and a missing configuration answer as on Linux.
+# --version, --help and a missing configuration answer as on Linux, and keys
+# typed on a console reach feltconf and the pause for a key as key events.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
@@ -126,6 +127,9 @@ for what in status out; do same "$missing" "$what"; done
 [ "$(cat "$missing/windows.status")" = 1 ] || fail "missing: exit status $(cat "$missing/windows.status")"
 grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
   fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
+
+echo "== keys through the console's input buffer"
+python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
 
 if [ "$failed" -ne 0 ]; then
   echo "windows: FAILED"
