@@ -14,6 +14,7 @@
 
 #include "common/capitals.h"
 #include "common/os.h"
+#include "common/windows_errors.h"
 
 namespace felt::os {
 
@@ -51,48 +52,21 @@ int g_watched_columns = -1;
 char g_restore_text[64];
 volatile LONG g_restore_text_length = 0;
 
-// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
-constexpr DWORD kDiskQuotaExceeded = 1295;
-
-// Windows error codes, which descend from the old system's own, to the errno
-// values whose failures they stand for.
-int errno_of(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-      return ENOENT;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_ACCESS_DENIED:
-      return EACCES;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case kDiskQuotaExceeded:
-      return kErrorQuotaExceeded;
-    case ERROR_NOT_READY:
-      return kErrorNotReady;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return EINVAL;
-  }
-}
+// Windows error codes become the errno values whose failures they stand for.
+int errno_of(DWORD code) { return windows_errors::errno_of(code); }
+static_assert(windows_errors::kFileNotFound == ERROR_FILE_NOT_FOUND &&
+              windows_errors::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              windows_errors::kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES &&
+              windows_errors::kAccessDenied == ERROR_ACCESS_DENIED &&
+              windows_errors::kWriteProtect == ERROR_WRITE_PROTECT &&
+              windows_errors::kNotReady == ERROR_NOT_READY &&
+              windows_errors::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              windows_errors::kLockViolation == ERROR_LOCK_VIOLATION &&
+              windows_errors::kHandleEndOfFile == ERROR_HANDLE_EOF &&
+              windows_errors::kHandleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              windows_errors::kBrokenPipe == ERROR_BROKEN_PIPE &&
+              windows_errors::kDiskFull == ERROR_DISK_FULL &&
+              windows_errors::kDirectoryName == ERROR_DIRECTORY);
 
 int negated_last_error() { return -errno_of(::GetLastError()); }
 

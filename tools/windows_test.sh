@@ -3,13 +3,15 @@
 # the unit tests of the portable modules (GoogleTest built from Debian's
 # sources), and the nightly job on the demo directory must give the same bytes as the
 # Linux programs (data files, bulletins, standard output, exit status), and
-# --version, --help and a missing configuration answer as on Linux.
+# --version, --help and a missing configuration answer as on Linux; the
+# digest of the number texts, their read-back and the demo bulletins
+# (tools/felt_digest.cc) must equal the Linux build's.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-felt_install_packages build cross
+felt_install_packages build test cross
 build=${1:-build-windows}
 linux_build=$build-linux
 root=$PWD
@@ -20,8 +22,8 @@ cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFELT_
   >/dev/null
 felt_choose_generator "$linux_build"
 cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DFELT_WERROR=ON >/dev/null
-cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe
+  -DFELT_WERROR=ON -DFELT_TESTS=ON >/dev/null
+cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_digest
 
 # A prefix of its own, made once, quietly.
 export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
@@ -31,7 +33,8 @@ if [ ! -d "$WINEPREFIX" ]; then
   wineserver -w || true
 fi
 # Building the unit tests lists them, which runs them under Wine.
-cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
+  felt_digest
 
 # The programs are linked statically: nothing but the system's own DLLs.
 for program in feltrank feltconf feltwipe; do
@@ -98,6 +101,15 @@ run_both "$demo" feltrank felt.cfg
 for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$demo" "$what"; done
 [ "$(cat "$demo/windows.status")" = 0 ] || fail "demo: feltrank exit status $(cat "$demo/windows.status")"
 [ -s "$demo/windows/BULL.ANS" ] || fail "demo: no colour bulletin"
+
+echo "== the digest: number texts, read-backs and the demo bulletins"
+windows_digest=$(cd "$demo/windows" && wine "$windows_bin/felt_digest.exe" BULL.ASC BULL.ANS |
+  tr -d '\r') || windows_digest="no digest"
+linux_digest=$(cd "$demo/linux" && "$linux_bin/felt_digest" BULL.ASC BULL.ANS) ||
+  linux_digest="no digest"
+echo "windows digest: $windows_digest, linux digest: $linux_digest"
+[ "$windows_digest" = "$linux_digest" ] && [ "$linux_digest" != "no digest" ] ||
+  fail "digest: $windows_digest on Windows, $linux_digest on Linux"
 
 echo "== feltconf with its answers redirected"
 setup=$scratch/setup
