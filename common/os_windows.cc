@@ -89,21 +89,24 @@ std::string narrow(const wchar_t* text) {
   return result;
 }
 
-// "/BBS/FELT/BULL.ANS" -> "Z:\BBS\FELT\BULL.ANS" when the working directory
-// is on Z:; the null device's name stays as it is.
+// "Z:/BBS/FELT/BULL.ANS" -> "Z:\BBS\FELT\BULL.ANS"; the null device's name
+// stays as it is.
 std::wstring windows_path(const std::string& host) {
-  std::string path = host;
+  std::wstring path = wide(host);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+// "Z:\BBS\FELT\" -> "Z:/BBS/FELT"; a drive's root keeps its slash: "Z:/".
+std::string host_path_of(std::string path) {
   for (char& c : path) {
-    if (c == '/') c = '\\';
+    if (c == '\\') c = '/';
   }
-  if (!path.empty() && path[0] == '\\' && (path.size() < 2 || path[1] != '\\')) {
-    wchar_t directory[MAX_PATH];
-    DWORD length = ::GetCurrentDirectoryW(MAX_PATH, directory);
-    if (length >= 2 && length < MAX_PATH && directory[1] == L':') {
-      return std::wstring(directory, 2) + wide(path);
-    }
-  }
-  return wide(path);
+  std::size_t keep = path.size() >= 3 && path[1] == ':' ? 3 : 1;
+  while (path.size() > keep && path.back() == '/') path.pop_back();
+  return path;
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -347,19 +350,13 @@ int System::list_directory(const std::string& path, std::vector<std::string>& na
   return code == ERROR_NO_MORE_FILES ? 0 : -errno_of(code);
 }
 
-// "Z:\BBS\FELT" -> "/BBS/FELT": the path below the drive, whose root is `/`.
+// "Z:\BBS\FELT" -> "Z:/BBS/FELT".
 int System::working_directory(std::string& path) {
   wchar_t buffer[MAX_PATH];
   DWORD length = ::GetCurrentDirectoryW(MAX_PATH, buffer);
   if (length == 0) return negated_last_error();
   if (length >= MAX_PATH) return -ENAMETOOLONG;
-  path = narrow(buffer);
-  if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) path = "/";
+  path = host_path_of(narrow(buffer));
   return 0;
 }
 
@@ -372,6 +369,32 @@ bool System::environment_variable(const std::string& name, std::string& value) {
   buffer.resize(length);
   value = narrow(buffer.c_str());
   return true;
+}
+
+// "D:" alone names the current directory that Windows keeps for drive D:.
+int System::system_drive(char letter, std::string& root, std::string& current) {
+  const wchar_t root_name[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  UINT type = ::GetDriveTypeW(root_name);
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return -ENODEV;
+  const wchar_t drive[] = {static_cast<wchar_t>(letter), L':', L'\0'};
+  wchar_t buffer[MAX_PATH];
+  DWORD length = ::GetFullPathNameW(drive, MAX_PATH, buffer, nullptr);
+  if (length == 0) return negated_last_error();
+  if (length >= MAX_PATH) return -ENAMETOOLONG;
+  root = std::string(1, letter) + ":/";
+  current = host_path_of(narrow(buffer));
+  return 0;
+}
+
+// "D:\GAMES\" and "d:/games" name directories; "D:", "GAMES" and "\GAMES"
+// lean on a current directory and name none.
+std::string host_directory(std::string_view value) {
+  if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) return "";
+  char letter = to_capital(value[0]);
+  if (letter < 'A' || letter > 'Z') return "";
+  std::string path = host_path_of(std::string(value));
+  path[0] = letter;
+  return path;
 }
 
 bool System::is_terminal(int fd) { return is_console(handle_of(fd)); }

@@ -24,8 +24,13 @@ class MemorySystem : public os::System {
   // Host path -> bytes; a directory is listed in `directories`.
   std::map<std::string, std::string> files;
   std::set<std::string> directories{"/", "/BBS"};
-  std::string input;   // standard input, byte for byte
-  std::string output;  // standard output, byte for byte
+  std::string working = "/BBS";  // the working directory
+  // The system's own drives (none, as on POSIX, unless a test adds them):
+  // letter -> its root and its current directory ('D' -> "D:/", "D:/DATA").
+  std::map<char, std::pair<std::string, std::string>> drives;
+  std::map<std::string, std::string> environment;  // none set unless a test sets some
+  std::string input;                               // standard input, byte for byte
+  std::string output;                              // standard output, byte for byte
 
   struct Call {
     std::string kind;  // "open_for_reading", "write", ...
@@ -132,10 +137,22 @@ class MemorySystem : public os::System {
   }
   int working_directory(std::string& path) override {
     if (int error = count("working_directory", "")) return -error;
-    path = "/BBS";
+    path = working;
     return 0;
   }
-  bool environment_variable(const std::string&, std::string&) override { return false; }
+  int system_drive(char letter, std::string& root, std::string& current) override {
+    auto drive = drives.find(letter);
+    if (drive == drives.end()) return -ENODEV;
+    root = drive->second.first;
+    current = drive->second.second;
+    return 0;
+  }
+  bool environment_variable(const std::string& name, std::string& value) override {
+    auto found = environment.find(name);
+    if (found == environment.end()) return false;
+    value = found->second;
+    return true;
+  }
   bool is_terminal(int) override { return false; }
   int terminal_columns(int) override { return 0; }
   int terminal_rows(int) override { return 0; }
@@ -171,12 +188,14 @@ class MemorySystem : public os::System {
     return static_cast<long>(n);
   }
   static std::string parent_of(const std::string& path) {
+    // "/BBS" -> "/", "D:/DATA" -> "D:/", "D:/DATA/X" -> "D:/DATA"
     std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
+    bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
   }
   static void add_if_inside(const std::string& directory, const std::string& path,
                             std::vector<std::string>& names) {
-    if (path != "/" && parent_of(path) == directory)
+    if (path.back() != '/' && parent_of(path) == directory)
       names.push_back(path.substr(path.rfind('/') + 1));
   }
 
