@@ -111,6 +111,37 @@ echo "windows digest: $windows_digest, linux digest: $linux_digest"
 [ "$windows_digest" = "$linux_digest" ] && [ "$linux_digest" != "no digest" ] ||
   fail "digest: $windows_digest on Windows, $linux_digest on Linux"
 
+echo "== paths with drive letters: Wine's C: and Z: (the Linux root)"
+# On Linux the same letters come from FELT_DRIVE_C and FELT_DRIVE_Z.
+drives=$scratch/drives
+mkdir -p "$drives/windows" "$drives/linux/c/WORK" "$drives/linux/c/FELTTEST"
+wine_c=$WINEPREFIX/drive_c/FELTTEST
+rm -rf "$wine_c"
+mkdir -p "$wine_c"
+z_dir=$(mktemp -d /tmp/FZXXXXXX)
+z_name=$(basename "$z_dir")
+printf 'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nZ:\\TMP\\%s\\BULL.ANS\r\nC:\\FELTTEST\\BULL.ASC\r\n3\r\n' \
+  "$z_name" | tee "$wine_c/FELT.CFG" >"$drives/linux/c/FELTTEST/FELT.CFG"
+cp examples/demo/PLAYERIN.DAT "$drives/windows"
+cp examples/demo/PLAYERIN.DAT "$drives/linux/c/WORK"
+(cd "$drives/windows" && status=0 &&
+  wine "$windows_bin/feltrank.exe" 'c:\felttest\felt.cfg' >../windows.out 2>../windows.err ||
+  status=$?
+  echo "$status" >../windows.status)
+mv "$wine_c/BULL.ASC" "$z_dir/BULL.ANS" "$drives/windows/" 2>/dev/null || true
+(cd "$drives/linux/c/WORK" && status=0 &&
+  FELT_DRIVE_C=$drives/linux/c FELT_DRIVE_Z=/ "$linux_bin/feltrank" 'c:\felttest\felt.cfg' \
+    >../../../linux.out 2>../../../linux.err || status=$?
+  echo "$status" >../../../linux.status)
+mv "$drives/linux/c/FELTTEST/BULL.ASC" "$z_dir/BULL.ANS" "$drives/linux/" 2>/dev/null || true
+mv "$drives/linux/c/WORK/PLAYERIN.DAT" "$drives/linux/"
+rm -rf "$z_dir" "$wine_c"
+for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$drives" "$what"; done
+[ "$(cat "$drives/windows.status")" = 0 ] ||
+  fail "drives: exit status $(cat "$drives/windows.status") ($(cat "$drives/windows.err"))"
+[ -s "$drives/windows/BULL.ANS" ] && [ -s "$drives/windows/BULL.ASC" ] ||
+  fail "drives: a bulletin is missing"
+
 echo "== feltconf with its answers redirected"
 setup=$scratch/setup
 mkdir -p "$setup/windows" "$setup/linux"
