@@ -99,12 +99,15 @@ std::wstring windows_path(const std::string& host) {
   return path;
 }
 
-// "Z:\BBS\FELT\" -> "Z:/BBS/FELT"; a drive's root keeps its slash: "Z:/".
+// "z:\BBS\FELT\" -> "Z:/BBS/FELT"; a drive's root keeps its slash: "Z:/".
+// The letter in capitals, as the drive map spells every root.
 std::string host_path_of(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  std::size_t keep = path.size() >= 3 && path[1] == ':' ? 3 : 1;
+  bool lettered = path.size() >= 3 && path[1] == ':';
+  if (lettered) path[0] = to_capital(path[0]);
+  std::size_t keep = lettered ? 3 : 1;
   while (path.size() > keep && path.back() == '/') path.pop_back();
   return path;
 }
@@ -390,11 +393,8 @@ int System::system_drive(char letter, std::string& root, std::string& current) {
 // lean on a current directory and name none.
 std::string host_directory(std::string_view value) {
   if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) return "";
-  char letter = to_capital(value[0]);
-  if (letter < 'A' || letter > 'Z') return "";
-  std::string path = host_path_of(std::string(value));
-  path[0] = letter;
-  return path;
+  if (to_capital(value[0]) < 'A' || to_capital(value[0]) > 'Z') return "";
+  return host_path_of(std::string(value));
 }
 
 bool System::is_terminal(int fd) { return is_console(handle_of(fd)); }
