@@ -89,7 +89,7 @@ TEST_F(SystemDrives, AWorkingDirectoryOnNoDriveStopsTheStart) {
 // runs where that form has drive letters.
 TEST_F(SystemDrives, AVariableStillMapsALetter) {
   if (os::host_directory("D:\\DATA").empty()) GTEST_SKIP() << "no drive letters in host paths";
-  system_.environment["FELT_DRIVE_E"] = "d:\\data\\";
+  system_.environment["FELT_DRIVE_E"] = "d:\\DATA\\";  // the files here match case
   system_.environment["FELT_DRIVE_C"] = "D:/";
   EXPECT_EQ(found("E:playerin.dat"), "D:/DATA/PLAYERIN.DAT");
   EXPECT_EQ(found("E:\\PLAYERIN.DAT"), "D:/DATA/PLAYERIN.DAT");

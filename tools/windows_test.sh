@@ -5,7 +5,8 @@
 # Linux programs (data files, bulletins, standard output, exit status), and
 # --version, --help and a missing configuration answer as on Linux; the
 # digest of the number texts, their read-back and the demo bulletins
-# (tools/felt_digest.cc) must equal the Linux build's.
+# (tools/felt_digest.cc) must equal the Linux build's; a configuration naming
+# Wine's C: and Z: drives works; the release zip holds what it should.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
@@ -169,6 +170,20 @@ for what in status out; do same "$missing" "$what"; done
 [ "$(cat "$missing/windows.status")" = 1 ] || fail "missing: exit status $(cat "$missing/windows.status")"
 grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
   fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
+
+echo "== the release zip"
+release=$(tools/windows_release.sh "$build" "$scratch")
+listing=$(unzip -Z1 "$release" | LC_ALL=C sort | tr '\n' ' ')
+name=$(basename "$release" .zip)
+expected_listing=""
+for file in CHANGELOG.md LICENSE.txt README.md feltconf.exe feltconf.txt feltrank.exe \
+  feltrank.txt feltwipe.exe feltwipe.txt; do
+  expected_listing+="$name/$file "
+done
+[ "$listing" = "$name/ $expected_listing" ] || fail "release: $release holds $listing"
+unzip -l "$release"
+unzip -p "$release" "$name/feltrank.txt" | grep -q $'^NAME\r$' ||
+  fail "release: feltrank.txt is no manual page as text with CR LF"
 
 if [ "$failed" -ne 0 ]; then
   echo "windows: FAILED"
