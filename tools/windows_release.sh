@@ -5,11 +5,12 @@
 # with CR LF line ends. The version is the project's, from CMakeLists.txt.
 # Usage: tools/windows_release.sh [build-directory [output-directory]]
 #   (default build-windows; the zip goes into the build directory unless
-#   an output directory is given)
+#   an output directory is given). Prints the zip's path alone on standard
+#   output; what the build says goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-felt_install_packages build cross
+felt_install_packages build cross >&2
 build=${1:-build-windows}
 out=${2:-$build}
 root=$PWD
@@ -23,7 +24,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe >&2
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
