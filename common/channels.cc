@@ -75,8 +75,10 @@ int write_failure(int error, bool device) {
   }
 }
 
+// A read refused for a lock on the file (or any refusal that an open would
+// name) fails as that open would; otherwise a device error or an access error.
 int read_failure(int error, bool device) {
-  if (error == os::kErrorNotReady) return kDiskNotReady;
+  if (int failure = refusal_failure(error)) return failure;
   return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
 }
 

@@ -167,7 +167,7 @@ class PathBuilder {
     path.host_base = root;
     for (const PathEntry& entry : entries_) {
       if (entry.from_working_directory) {
-        if (path.host_base.size() > 1) path.host_base += "/";
+        if (path.host_base.back() != '/') path.host_base += "/";
         path.host_base += entry.host_name;
       } else {
         path.components.push_back(entry.dos_name);
@@ -273,8 +273,10 @@ NormalisedPath normalise_path(std::string_view path) {
   PathBuilder builder;
   if (absolute) {
     ++i;  // the root; the full form's first backslash
-  } else if (drive == map.current) {
-    add_working_directory(builder, map.current_rest);
+  } else {
+    // The drive's current directory: the working directory's part on the
+    // current drive, else the one the system keeps for the drive, else none.
+    add_working_directory(builder, map.rests[drive - 'A']);
   }
   ComponentBuilder component;
   bool has_wildcard = false;

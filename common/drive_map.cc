@@ -9,40 +9,56 @@ namespace {
 
 constexpr int kDriveC = 'C' - 'A';
 
-// "/srv/dos/" -> "/srv/dos"; "/" stays.
-std::string without_trailing_slashes(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return std::string(path);
-}
-
 // True when the host directory `root` holds `directory` (or is it).
+// A root ends in a slash only at the top of a file system: "/", "D:/".
 bool holds(std::string_view root, std::string_view directory) {
-  if (root == "/") return true;
   if (directory.compare(0, root.size(), root) != 0) return false;
-  return directory.size() == root.size() || directory[root.size()] == '/';
+  return root.back() == '/' || directory.size() == root.size() || directory[root.size()] == '/';
 }
 
 std::string_view rest_below(std::string_view root, std::string_view directory) {
-  directory.remove_prefix(root == "/" ? 1 : root.size());
+  directory.remove_prefix(root.size());
   while (!directory.empty() && directory.front() == '/') directory.remove_prefix(1);
   return directory;
+}
+
+// The system's drives are the letters' drives to begin with, each with the
+// current directory that the system keeps for it.
+void add_system_drives(DriveMap& map, const SystemDrives& system_drives) {
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::optional<SystemDrive>& system_drive = system_drives[drive];
+    if (!system_drive || system_drive->root.empty()) continue;
+    map.system_letters = true;
+    map.roots[drive] = system_drive->root;
+    if (holds(system_drive->root, system_drive->current)) {
+      map.rests[drive] = std::string(rest_below(system_drive->root, system_drive->current));
+    }
+  }
 }
 
 }  // namespace
 
 DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
                         std::optional<std::string_view> working_directory) {
+  return make_drive_map(variables, working_directory, SystemDrives{});
+}
+
+DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
+                        std::optional<std::string_view> working_directory,
+                        const SystemDrives& system_drives) {
   DriveMap map;
   map.variables = variables;
-  map.roots[kDriveC] = "/";
+  add_system_drives(map, system_drives);
+  if (!map.system_letters) map.roots[kDriveC] = "/";
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::string>& value = variables[drive];
     if (!value || value->empty()) continue;
     map.mapped = true;
-    map.roots[drive] = value->front() == '/' ? without_trailing_slashes(*value) : "";
+    map.roots[drive] = os::host_directory(*value);
+    map.rests[drive].clear();
   }
   if (!working_directory) {
-    if (!map.mapped) map.current = 'C';
+    if (!map.mapped && !map.system_letters) map.current = 'C';
     return map;
   }
   map.working_directory = std::string(*working_directory);
@@ -56,6 +72,7 @@ DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount
     longest = root.size();
     map.current_rest = std::string(rest_below(root, *working_directory));
   }
+  if (map.current != 0) map.rests[map.current - 'A'] = map.current_rest;
   return map;
 }
 
@@ -77,8 +94,11 @@ std::array<std::optional<std::string>, kDriveCount> read_variables() {
 
 DriveMap read_drive_map(bool need_working_directory) {
   std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  DriveMap map = make_drive_map(variables, std::nullopt);
-  if (!need_working_directory && !map.mapped) return map;
+  SystemDrives system_drives = read_system_drives();
+  DriveMap map = make_drive_map(variables, std::nullopt, system_drives);
+  // With drives of the system's own, even a path from the root needs the
+  // working directory to tell its drive.
+  if (!need_working_directory && !map.mapped && !map.system_letters) return map;
   std::string working_directory;
   int error = os::current_system().working_directory(working_directory);
   if (error < 0) {
@@ -86,7 +106,19 @@ DriveMap read_drive_map(bool need_working_directory) {
     set_failure_detail("the working directory cannot be read: " + os::error_text(-error));
     raise_failure(kDeviceUnavailable);
   }
-  return make_drive_map(variables, working_directory);
+  return make_drive_map(variables, working_directory, system_drives);
+}
+
+SystemDrives read_system_drives() {
+  SystemDrives drives;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    SystemDrive found;
+    if (os::current_system().system_drive(static_cast<char>('A' + drive), found.root,
+                                          found.current) == 0) {
+      drives[drive] = std::move(found);
+    }
+  }
+  return drives;
 }
 
 std::string drive_variable(char letter) { return std::string("FELT_DRIVE_") + letter; }
@@ -96,6 +128,8 @@ std::string missing_drive_reason(const DriveMap& map, char letter) {
   const std::optional<std::string>& value = map.variables[letter - 'A'];
   std::string name = drive_variable(letter);
   if (value && !value->empty()) return name + " is " + *value + ", not an absolute path";
+  if (map.system_letters)
+    return std::string("there is no drive ") + letter + ": and " + name + " is not set";
   return name + " is not set";
 }
 
@@ -115,11 +149,13 @@ std::string no_current_drive_reason(const DriveMap& map) {
 
 std::optional<std::string> drive_map_problem() {
   std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  if (!make_drive_map(variables, std::nullopt).mapped) return std::nullopt;
+  SystemDrives system_drives = read_system_drives();
+  DriveMap unread = make_drive_map(variables, std::nullopt, system_drives);
+  if (!unread.mapped && !unread.system_letters) return std::nullopt;
   std::string working_directory;
   // A working directory that cannot be read fails the first relative path.
   if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
-  DriveMap map = make_drive_map(variables, working_directory);
+  DriveMap map = make_drive_map(variables, working_directory, system_drives);
   if (map.current != 0) return std::nullopt;
   return no_current_drive_reason(map);
 }

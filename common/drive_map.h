@@ -32,13 +32,36 @@ struct DriveMap {
   // The working directory below the current drive's root: "bbs/door", or
   // "" at the root.
   std::string current_rest;
+  // Each drive's current directory below its root ("bbs/door", "" at the
+  // root): the working directory's on the current drive, the one that the
+  // system keeps on a drive of its own, the root on any other.
+  std::array<std::string, kDriveCount> rests;
+  bool system_letters = false;  // the system has drive letters (Windows)
 };
+
+// A drive of the system's own (Windows): its root and its current
+// directory, as host paths ("D:/", "D:/BBS").
+struct SystemDrive {
+  std::string root;
+  std::string current;
+};
+using SystemDrives = std::array<std::optional<SystemDrive>, kDriveCount>;
 
 // The map from the variables' values and the working directory (nullopt
 // when it was not read, then C: is taken as the current drive when no
 // variable is set). A value that is not an absolute path gives no drive.
 DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
                         std::optional<std::string_view> working_directory);
+// The same on a system with drive letters of its own: each of its drives is
+// that letter's drive unless the letter's variable is set, and C: is no
+// longer the root by default.
+DriveMap make_drive_map(const std::array<std::optional<std::string>, kDriveCount>& variables,
+                        std::optional<std::string_view> working_directory,
+                        const SystemDrives& system_drives);
+
+// The system's own drives, through the operating-system layer (none on
+// POSIX).
+SystemDrives read_system_drives();
 
 // Reads the variables and, when `need_working_directory` or some variable
 // is set, the working directory, through the operating-system layer.

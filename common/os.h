@@ -5,8 +5,10 @@
 // one that fails any call with a chosen errno or takes fewer bytes than
 // offered.
 //
-// Host paths are absolute with `/` as the separator on every platform; on
-// Windows, `/` is the root of the drive that holds the working directory.
+// Host paths are absolute with `/` as the separator on every platform. On
+// POSIX they start at `/` ("/srv/bbs/FELT.CFG"); on Windows they start with
+// the drive letter and its root ("D:/BBS/FELT.CFG", a drive's root "D:/"),
+// and the layer hands them to the system with backslashes.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +72,11 @@ class System {
   virtual int working_directory(std::string& path);
   // The value of the environment variable `name`; false when it is unset.
   virtual bool environment_variable(const std::string& name, std::string& value);
+  // Drive `letter` ('A' to 'Z') of a system that has drive letters
+  // (Windows): its root as a host path ("D:/") and the current directory
+  // that the system keeps for it ("D:/BBS"). -ENODEV when there is no such
+  // drive, and for every letter where the system has no drive letters.
+  virtual int system_drive(char letter, std::string& root, std::string& current);
 
   // Console and terminal.
   virtual bool is_terminal(int fd);
@@ -119,6 +126,12 @@ System* use_system(System* system);
 // takes descriptor 0, 1 or 2 and so receives console bytes meant for them.
 // Called first thing at start-up.
 void fill_closed_standard_descriptors();
+
+// The host directory that a setting names, in the host path form without a
+// trailing separator (but at a drive's root), or "" when it is no absolute
+// path: "/srv/dos/" -> "/srv/dos" on POSIX; "D:\GAMES\" -> "D:/GAMES" and
+// "d:" -> "" on Windows.
+std::string host_directory(std::string_view value);
 
 // The operating system's reason for `error` (an errno), in lower case as it
 // stands inside a sentence: "permission denied", "no space left on device".

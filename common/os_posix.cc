@@ -286,6 +286,15 @@ bool System::environment_variable(const std::string& name, std::string& value) {
   return true;
 }
 
+// Drive letters are the drive map's alone here.
+int System::system_drive(char, std::string&, std::string&) { return -ENODEV; }
+
+std::string host_directory(std::string_view value) {
+  if (value.empty() || value.front() != '/') return "";
+  while (value.size() > 1 && value.back() == '/') value.remove_suffix(1);
+  return std::string(value);
+}
+
 bool System::is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 int System::terminal_columns(int fd) {

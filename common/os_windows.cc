@@ -15,6 +15,7 @@
 #include "common/capitals.h"
 #include "common/console_key_event.h"
 #include "common/os.h"
+#include "common/windows_errors.h"
 
 namespace felt::os {
 
@@ -52,48 +53,21 @@ int g_watched_columns = -1;
 char g_restore_text[64];
 volatile LONG g_restore_text_length = 0;
 
-// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
-constexpr DWORD kDiskQuotaExceeded = 1295;
-
-// Windows error codes, which descend from the old system's own, to the errno
-// values whose failures they stand for.
-int errno_of(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-      return ENOENT;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_ACCESS_DENIED:
-      return EACCES;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case kDiskQuotaExceeded:
-      return kErrorQuotaExceeded;
-    case ERROR_NOT_READY:
-      return kErrorNotReady;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return EINVAL;
-  }
-}
+// Windows error codes become the errno values whose failures they stand for.
+int errno_of(DWORD code) { return windows_errors::errno_of(code); }
+static_assert(windows_errors::kFileNotFound == ERROR_FILE_NOT_FOUND &&
+              windows_errors::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              windows_errors::kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES &&
+              windows_errors::kAccessDenied == ERROR_ACCESS_DENIED &&
+              windows_errors::kWriteProtect == ERROR_WRITE_PROTECT &&
+              windows_errors::kNotReady == ERROR_NOT_READY &&
+              windows_errors::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              windows_errors::kLockViolation == ERROR_LOCK_VIOLATION &&
+              windows_errors::kHandleEndOfFile == ERROR_HANDLE_EOF &&
+              windows_errors::kHandleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              windows_errors::kBrokenPipe == ERROR_BROKEN_PIPE &&
+              windows_errors::kDiskFull == ERROR_DISK_FULL &&
+              windows_errors::kDirectoryName == ERROR_DIRECTORY);
 
 int negated_last_error() { return -errno_of(::GetLastError()); }
 
@@ -116,21 +90,27 @@ std::string narrow(const wchar_t* text) {
   return result;
 }
 
-// "/BBS/FELT/BULL.ANS" -> "Z:\BBS\FELT\BULL.ANS" when the working directory
-// is on Z:; the null device's name stays as it is.
+// "Z:/BBS/FELT/BULL.ANS" -> "Z:\BBS\FELT\BULL.ANS"; the null device's name
+// stays as it is.
 std::wstring windows_path(const std::string& host) {
-  std::string path = host;
+  std::wstring path = wide(host);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+// "z:\BBS\FELT\" -> "Z:/BBS/FELT"; a drive's root keeps its slash: "Z:/".
+// The letter in capitals, as the drive map spells every root.
+std::string host_path_of(std::string path) {
   for (char& c : path) {
-    if (c == '/') c = '\\';
+    if (c == '\\') c = '/';
   }
-  if (!path.empty() && path[0] == '\\' && (path.size() < 2 || path[1] != '\\')) {
-    wchar_t directory[MAX_PATH];
-    DWORD length = ::GetCurrentDirectoryW(MAX_PATH, directory);
-    if (length >= 2 && length < MAX_PATH && directory[1] == L':') {
-      return std::wstring(directory, 2) + wide(path);
-    }
-  }
-  return wide(path);
+  bool lettered = path.size() >= 3 && path[1] == ':';
+  if (lettered) path[0] = to_capital(path[0]);
+  std::size_t keep = lettered ? 3 : 1;
+  while (path.size() > keep && path.back() == '/') path.pop_back();
+  return path;
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -368,19 +348,13 @@ int System::list_directory(const std::string& path, std::vector<std::string>& na
   return code == ERROR_NO_MORE_FILES ? 0 : -errno_of(code);
 }
 
-// "Z:\BBS\FELT" -> "/BBS/FELT": the path below the drive, whose root is `/`.
+// "Z:\BBS\FELT" -> "Z:/BBS/FELT".
 int System::working_directory(std::string& path) {
   wchar_t buffer[MAX_PATH];
   DWORD length = ::GetCurrentDirectoryW(MAX_PATH, buffer);
   if (length == 0) return negated_last_error();
   if (length >= MAX_PATH) return -ENAMETOOLONG;
-  path = narrow(buffer);
-  if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) path = "/";
+  path = host_path_of(narrow(buffer));
   return 0;
 }
 
@@ -393,6 +367,29 @@ bool System::environment_variable(const std::string& name, std::string& value) {
   buffer.resize(length);
   value = narrow(buffer.c_str());
   return true;
+}
+
+// "D:" alone names the current directory that Windows keeps for drive D:.
+int System::system_drive(char letter, std::string& root, std::string& current) {
+  const wchar_t root_name[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  UINT type = ::GetDriveTypeW(root_name);
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return -ENODEV;
+  const wchar_t drive[] = {static_cast<wchar_t>(letter), L':', L'\0'};
+  wchar_t buffer[MAX_PATH];
+  DWORD length = ::GetFullPathNameW(drive, MAX_PATH, buffer, nullptr);
+  if (length == 0) return negated_last_error();
+  if (length >= MAX_PATH) return -ENAMETOOLONG;
+  root = std::string(1, letter) + ":/";
+  current = host_path_of(narrow(buffer));
+  return 0;
+}
+
+// "D:\GAMES\" and "d:/games" name directories; "D:", "GAMES" and "\GAMES"
+// lean on a current directory and name none.
+std::string host_directory(std::string_view value) {
+  if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) return "";
+  if (to_capital(value[0]) < 'A' || to_capital(value[0]) > 'Z') return "";
+  return host_path_of(std::string(value));
 }
 
 bool System::is_terminal(int fd) { return is_console(handle_of(fd)); }

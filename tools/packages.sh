@@ -17,6 +17,8 @@ felt_ci_packages=(clang clang-format clang-tidy libclang-rt-dev dpkg-dev)
 felt_cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user)
 # The Windows programs under Wine; python3 types keys into Wine's console.
 felt_cross_packages+=(g++-mingw-w64-x86-64-posix wine64 python3)
+# The Windows release: the zip, and the manual pages as text (man, col).
+felt_cross_packages+=(zip unzip man-db bsdextrautils)
 
 # Whether `package` is there: its command for the build tools, which may
 # come from elsewhere (any C++ compiler will do), else what dpkg knows.

@@ -3,14 +3,17 @@
 # the unit tests of the portable modules (GoogleTest built from Debian's
 # sources), and the nightly job on the demo directory must give the same bytes as the
 # Linux programs (data files, bulletins, standard output, exit status), and
-# --version, --help and a missing configuration answer as on Linux, and keys
-# typed on a console reach feltconf and the pause for a key as key events.
+# --version, --help and a missing configuration answer as on Linux; the
+# digest of the number texts, their read-back and the demo bulletins
+# (tools/felt_digest.cc) must equal the Linux build's; a configuration naming
+# Wine's C: and Z: drives works; keys typed on a console reach feltconf and
+# the pause for a key as key events; the release zip holds what it should.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-felt_install_packages build cross
+felt_install_packages build test cross
 build=${1:-build-windows}
 linux_build=$build-linux
 root=$PWD
@@ -21,8 +24,8 @@ cmake -S . -B "$build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFELT_
   >/dev/null
 felt_choose_generator "$linux_build"
 cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DFELT_WERROR=ON >/dev/null
-cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe
+  -DFELT_WERROR=ON -DFELT_TESTS=ON >/dev/null
+cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_digest
 
 # A prefix of its own, made once, quietly.
 export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
@@ -32,7 +35,8 @@ if [ ! -d "$WINEPREFIX" ]; then
   wineserver -w || true
 fi
 # Building the unit tests lists them, which runs them under Wine.
-cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests
+cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
+  felt_digest
 
 # The programs are linked statically: nothing but the system's own DLLs.
 for program in feltrank feltconf feltwipe; do
@@ -100,6 +104,46 @@ for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$demo" "$what"; 
 [ "$(cat "$demo/windows.status")" = 0 ] || fail "demo: feltrank exit status $(cat "$demo/windows.status")"
 [ -s "$demo/windows/BULL.ANS" ] || fail "demo: no colour bulletin"
 
+echo "== the digest: number texts, read-backs and the demo bulletins"
+windows_digest=$(cd "$demo/windows" && wine "$windows_bin/felt_digest.exe" BULL.ASC BULL.ANS |
+  tr -d '\r') || windows_digest="no digest"
+linux_digest=$(cd "$demo/linux" && "$linux_bin/felt_digest" BULL.ASC BULL.ANS) ||
+  linux_digest="no digest"
+echo "windows digest: $windows_digest, linux digest: $linux_digest"
+[ "$windows_digest" = "$linux_digest" ] && [ "$linux_digest" != "no digest" ] ||
+  fail "digest: $windows_digest on Windows, $linux_digest on Linux"
+
+echo "== paths with drive letters: Wine's C: and Z: (the Linux root)"
+# On Linux the same letters come from FELT_DRIVE_C and FELT_DRIVE_Z.
+drives=$scratch/drives
+mkdir -p "$drives/windows" "$drives/linux/c/WORK" "$drives/linux/c/FELTTEST"
+wine_c=$WINEPREFIX/drive_c/FELTTEST
+rm -rf "$wine_c"
+mkdir -p "$wine_c"
+z_dir=$(mktemp -d /tmp/FZXXXXXX)
+z_name=$(basename "$z_dir")
+printf 'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nZ:\\TMP\\%s\\BULL.ANS\r\nC:\\FELTTEST\\BULL.ASC\r\n3\r\n' \
+  "$z_name" | tee "$wine_c/FELT.CFG" >"$drives/linux/c/FELTTEST/FELT.CFG"
+cp examples/demo/PLAYERIN.DAT "$drives/windows"
+cp examples/demo/PLAYERIN.DAT "$drives/linux/c/WORK"
+(cd "$drives/windows" && status=0 &&
+  wine "$windows_bin/feltrank.exe" 'c:\felttest\felt.cfg' >../windows.out 2>../windows.err ||
+  status=$?
+  echo "$status" >../windows.status)
+mv "$wine_c/BULL.ASC" "$z_dir/BULL.ANS" "$drives/windows/" 2>/dev/null || true
+(cd "$drives/linux/c/WORK" && status=0 &&
+  FELT_DRIVE_C=$drives/linux/c FELT_DRIVE_Z=/ "$linux_bin/feltrank" 'c:\felttest\felt.cfg' \
+    >../../../linux.out 2>../../../linux.err || status=$?
+  echo "$status" >../../../linux.status)
+mv "$drives/linux/c/FELTTEST/BULL.ASC" "$z_dir/BULL.ANS" "$drives/linux/" 2>/dev/null || true
+mv "$drives/linux/c/WORK/PLAYERIN.DAT" "$drives/linux/"
+rm -rf "$z_dir" "$wine_c"
+for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$drives" "$what"; done
+[ "$(cat "$drives/windows.status")" = 0 ] ||
+  fail "drives: exit status $(cat "$drives/windows.status") ($(cat "$drives/windows.err"))"
+[ -s "$drives/windows/BULL.ANS" ] && [ -s "$drives/windows/BULL.ASC" ] ||
+  fail "drives: a bulletin is missing"
+
 echo "== feltconf with its answers redirected"
 setup=$scratch/setup
 mkdir -p "$setup/windows" "$setup/linux"
@@ -130,6 +174,20 @@ grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
 
 echo "== keys through the console's input buffer"
 python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
+
+echo "== the release zip"
+release=$(tools/windows_release.sh "$build" "$scratch")
+listing=$(unzip -Z1 "$release" | LC_ALL=C sort | tr '\n' ' ')
+name=$(basename "$release" .zip)
+expected_listing=""
+for file in CHANGELOG.md LICENSE.txt README.md feltconf.exe feltconf.txt feltrank.exe \
+  feltrank.txt feltwipe.exe feltwipe.txt; do
+  expected_listing+="$name/$file "
+done
+[ "$listing" = "$name/ $expected_listing" ] || fail "release: $release holds $listing"
+unzip -l "$release"
+unzip -p "$release" "$name/feltrank.txt" | grep -q $'^NAME\r$' ||
+  fail "release: feltrank.txt is no manual page as text with CR LF"
 
 if [ "$failed" -ne 0 ]; then
   echo "windows: FAILED"
