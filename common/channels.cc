@@ -75,11 +75,20 @@ int write_failure(int error, bool device) {
   }
 }
 
-// A read refused for a lock on the file (or any refusal that an open would
-// name) fails as that open would; otherwise a device error or an access error.
+// A read refused because another program holds the file locked or shared
+// (Windows refuses reads so; a POSIX read never does) fails as that open
+// would; otherwise a device error or an access error.
 int read_failure(int error, bool device) {
-  if (int failure = refusal_failure(error)) return failure;
-  return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
+  switch (error) {
+    case os::kErrorNotReady:
+      return kDiskNotReady;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    default:
+      return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
+  }
 }
 
 // Ends the open or the transfer with `failure`, its diagnostic saying

@@ -127,6 +127,11 @@ System* use_system(System* system);
 // Called first thing at start-up.
 void fill_closed_standard_descriptors();
 
+// A drive without its medium, or a file the system cannot open, fails the
+// call instead of raising a dialog that would hold a nightly job until
+// somebody answers it (Windows; nothing to do elsewhere).
+void refuse_error_dialogs();
+
 // The host directory that a setting names, in the host path form without a
 // trailing separator (but at a drive's root), or "" when it is no absolute
 // path: "/srv/dos/" -> "/srv/dos" on POSIX; "D:\GAMES\" -> "D:/GAMES" and

@@ -374,6 +374,8 @@ System* use_system(System* system) {
   return previous;
 }
 
+void refuse_error_dialogs() {}
+
 void fill_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -509,6 +509,8 @@ System* use_system(System* system) {
   return previous;
 }
 
+void refuse_error_dialogs() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+
 void fill_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::_get_osfhandle(fd) >= 0) continue;

@@ -136,6 +136,7 @@ void end_program(CallSite site) {
 
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine) {
   os::fill_closed_standard_descriptors();
+  os::refuse_error_dialogs();
   os::System& system = os::current_system();
   // A failure before the main routine's first noted call shows the start.
   note_call_site(CallSite::current());
