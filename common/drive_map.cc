@@ -75,10 +75,43 @@ std::array<std::optional<std::string>, kDriveCount> read_variables() {
 
 }  // namespace
 
+namespace {
+
+// The maps made while a DriveMapCache is alive: from the variables alone,
+// and with the working directory once it was read. A working directory
+// that could not be read is not kept, so every later need fails alike.
+bool g_caching = false;
+std::optional<DriveMap> g_variables_map;
+std::optional<DriveMap> g_full_map;
+
+void forget_drive_maps() {
+  g_variables_map.reset();
+  g_full_map.reset();
+}
+
+const DriveMap& variables_map() {
+  if (!g_caching || !g_variables_map) {
+    g_variables_map = make_drive_map(read_variables(), std::nullopt);
+  }
+  return *g_variables_map;
+}
+
+}  // namespace
+
+DriveMapCache::DriveMapCache() {
+  forget_drive_maps();
+  g_caching = true;
+}
+
+DriveMapCache::~DriveMapCache() {
+  g_caching = false;
+  forget_drive_maps();
+}
+
 DriveMap read_drive_map(bool need_working_directory) {
-  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  DriveMap map = make_drive_map(variables, std::nullopt);
+  const DriveMap& map = variables_map();
   if (!need_working_directory && !map.mapped) return map;
+  if (g_caching && g_full_map) return *g_full_map;
   std::string working_directory;
   int error = os::current_system().working_directory(working_directory);
   if (error < 0) {
@@ -86,7 +119,8 @@ DriveMap read_drive_map(bool need_working_directory) {
     set_failure_detail("the working directory cannot be read: " + os::error_text(-error));
     raise_failure(kDeviceUnavailable);
   }
-  return make_drive_map(variables, working_directory);
+  g_full_map = make_drive_map(map.variables, working_directory);
+  return *g_full_map;
 }
 
 std::string drive_variable(char letter) { return std::string("FELT_DRIVE_") + letter; }
@@ -114,14 +148,16 @@ std::string no_current_drive_reason(const DriveMap& map) {
 }
 
 std::optional<std::string> drive_map_problem() {
-  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  if (!make_drive_map(variables, std::nullopt).mapped) return std::nullopt;
-  std::string working_directory;
-  // A working directory that cannot be read fails the first relative path.
-  if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
-  DriveMap map = make_drive_map(variables, working_directory);
-  if (map.current != 0) return std::nullopt;
-  return no_current_drive_reason(map);
+  const DriveMap& variables = variables_map();
+  if (!variables.mapped) return std::nullopt;
+  if (!g_caching || !g_full_map) {
+    std::string working_directory;
+    // A working directory that cannot be read fails the first relative path.
+    if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
+    g_full_map = make_drive_map(variables.variables, working_directory);
+  }
+  if (g_full_map->current != 0) return std::nullopt;
+  return no_current_drive_reason(*g_full_map);
 }
 
 }  // namespace felt
