@@ -278,9 +278,55 @@ ScanResult scan_decimal(std::string_view text, std::size_t start) {
   return {value, take_suffix(text, end, limit, integer)};
 }
 
+// The common scores, "1000", "-500", "123.4": a sign, then one to seven
+// digits with at most one point among them, and nothing else. The value is
+// the one the long way gives (one or no significant digit moved by the
+// point, no exponent, no suffix, no blank), reached without its passes;
+// false for any other text.
+bool scan_plain_short(std::string_view text, float& value) {
+  std::size_t position = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    position = 1;
+  }
+  constexpr std::size_t kMostDigits = 7;  // below 2^24: every one a single exactly
+  if (text.size() - position > kMostDigits + 1) return false;
+  std::uint32_t digits = 0;
+  std::size_t digit_count = 0;
+  int places = -1;  // digits after the point; -1 without a point
+  for (; position < text.size(); ++position) {
+    if (const unsigned digit = digit_value(text[position]); digit < 10) {
+      digits = digits * 10 + digit;
+      ++digit_count;
+      if (places >= 0) ++places;
+    } else if (text[position] == '.' && places < 0) {
+      places = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digit_count == 0 || digit_count > kMostDigits) return false;
+  if (digits == 0) {
+    value = 0.0f;  // no significant digit: +0, whatever the sign
+    return true;
+  }
+  const float narrow = places <= 0 ? static_cast<float>(static_cast<std::int32_t>(digits))
+                                   : nearest_single_of_quotient(digits, places);
+  const std::uint32_t sign = negative ? 0x80000000u : 0;
+  value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(narrow) | sign);
+  return true;
+}
+
 }  // namespace
 
 ScanResult scan_single(std::string_view text) {
+  float value;
+  if (scan_plain_short(text, value)) return {value, text.size()};
+  return detail::scan_single_long_way(text);
+}
+
+ScanResult detail::scan_single_long_way(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size() && is_blank(text[position])) ++position;
   if (position < text.size() && text[position] == '&') return scan_radix(text, position);
