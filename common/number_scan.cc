@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/failures.h"
@@ -284,34 +285,35 @@ ScanResult scan_decimal(std::string_view text, std::size_t start) {
 // point, no exponent, no suffix, no blank), reached without its passes;
 // false for any other text.
 bool scan_plain_short(std::string_view text, float& value) {
-  std::size_t position = 0;
+  const char* next = text.data();
+  const char* const end = text.data() + text.size();
   bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    position = 1;
+  if (next != end && (*next == '-' || *next == '+')) {
+    negative = *next == '-';
+    ++next;
   }
-  constexpr std::size_t kMostDigits = 7;  // below 2^24: every one a single exactly
-  if (text.size() - position > kMostDigits + 1) return false;
+  constexpr std::ptrdiff_t kMostDigits = 7;  // below 2^24: every one a single exactly
+  const std::ptrdiff_t length = end - next;
+  if (length == 0 || length > kMostDigits + 1) return false;
   std::uint32_t digits = 0;
-  std::size_t digit_count = 0;
-  int places = -1;  // digits after the point; -1 without a point
-  for (; position < text.size(); ++position) {
-    if (const unsigned digit = digit_value(text[position]); digit < 10) {
+  const char* point = nullptr;
+  for (; next != end; ++next) {
+    if (const unsigned digit = digit_value(*next); digit < 10) {
       digits = digits * 10 + digit;
-      ++digit_count;
-      if (places >= 0) ++places;
-    } else if (text[position] == '.' && places < 0) {
-      places = 0;
+    } else if (*next == '.' && point == nullptr) {
+      point = next;
     } else {
       return false;
     }
   }
+  const std::ptrdiff_t digit_count = length - (point != nullptr ? 1 : 0);
   if (digit_count == 0 || digit_count > kMostDigits) return false;
   if (digits == 0) {
     value = 0.0f;  // no significant digit: +0, whatever the sign
     return true;
   }
-  const float narrow = places <= 0 ? static_cast<float>(static_cast<std::int32_t>(digits))
+  const int places = point != nullptr ? static_cast<int>(end - point - 1) : 0;
+  const float narrow = places == 0 ? static_cast<float>(static_cast<std::int32_t>(digits))
                                    : nearest_single_of_quotient(digits, places);
   const std::uint32_t sign = negative ? 0x80000000u : 0;
   value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(narrow) | sign);

@@ -27,8 +27,7 @@ Text::Text(std::size_t count, char byte) {
 
 // Made at its exact length; only the allocation can fail once the store
 // has counted it.
-Text::Text(std::string_view bytes) {
-  storage_[kTag] = 0;
+void Text::assign_long(std::string_view bytes) {
   take_for(bytes.size(), [&] { assign_bytes(bytes); });
 }
 

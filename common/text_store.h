@@ -56,7 +56,16 @@ class Text {
   Text() noexcept { storage_[kTag] = 0; }
   Text(std::size_t count, char byte);
   // A copy of `bytes`, made at its length at once.
-  explicit Text(std::string_view bytes);
+  explicit Text(std::string_view bytes) {
+    storage_[kTag] = 0;
+    if (bytes.size() > kShortCapacity) {
+      assign_long(bytes);
+      return;
+    }
+    text_store_take(bytes.size());
+    if (!bytes.empty()) std::memcpy(storage_, bytes.data(), bytes.size());
+    storage_[kTag] = static_cast<char>(bytes.size());
+  }
   Text(const Text& other) : Text(other.view()) {}
   // The moved-from text holds nothing, so its bytes count only once.
   Text(Text&& other) noexcept {
@@ -131,6 +140,9 @@ class Text {
   void make_room(std::size_t bytes);
   // Holds `bytes` instead of what it held; the store is not asked.
   void assign_bytes(std::string_view bytes);
+  // An empty text takes `bytes`, too long to live in the object, from
+  // the store.
+  void assign_long(std::string_view bytes);
   void release() noexcept {
     text_store_give_back(size());
     if (is_long()) ::operator delete(long_form().bytes);
