@@ -37,6 +37,11 @@ TEST(TextForms, EveryOperationAcrossTheBorderBetweenShortAndLong) {
         taken = std::move(source);
         EXPECT_EQ(taken.view(), bytes);
       }
+      for (std::size_t other : {0u, 1u, 23u}) {
+        const std::string second(other, 'c');
+        EXPECT_EQ(Text(bytes, second).view(), bytes + second);
+        EXPECT_EQ(Text(second, bytes).view(), second + bytes);
+      }
       *moved.begin() = 'z';  // bytes change in place, short or long
       if (length > 0) {
         EXPECT_EQ(moved[0], 'z');

@@ -31,6 +31,17 @@ void Text::assign_long(std::string_view bytes) {
   take_for(bytes.size(), [&] { assign_bytes(bytes); });
 }
 
+Text::Text(std::string_view first, std::string_view second) {
+  storage_[kTag] = 0;
+  const std::size_t size = first.size() + second.size();
+  take_for(size, [&] {
+    make_room(size);
+    if (!first.empty()) std::memcpy(begin(), first.data(), first.size());
+    if (!second.empty()) std::memcpy(begin() + first.size(), second.data(), second.size());
+    set_size(size);
+  });
+}
+
 Text& Text::operator=(const Text& other) {
   if (this == &other) return *this;
   const std::size_t old_size = size();

@@ -66,6 +66,8 @@ class Text {
     if (!bytes.empty()) std::memcpy(storage_, bytes.data(), bytes.size());
     storage_[kTag] = static_cast<char>(bytes.size());
   }
+  // The bytes of `first` and then those of `second`, made at once.
+  Text(std::string_view first, std::string_view second);
   Text(const Text& other) : Text(other.view()) {}
   // The moved-from text holds nothing, so its bytes count only once.
   Text(Text&& other) noexcept {
