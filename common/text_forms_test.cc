@@ -14,12 +14,15 @@ namespace {
 TEST(TextForms, EveryOperationAcrossTheBorderBetweenShortAndLong) {
   const std::size_t before = text_store_used();
   {
-    for (std::size_t length : {0u, 1u, 22u, 23u, 24u, 25u, 100u}) {
+    std::vector<std::size_t> lengths{100};
+    for (std::size_t length = 0; length <= 30; ++length) lengths.push_back(length);
+    for (std::size_t length : lengths) {
       SCOPED_TRACE(length);
-      const std::string bytes(length, 'a');
+      std::string bytes;
+      for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>('a' + i % 26);
       Text text(bytes);
       EXPECT_EQ(text.view(), bytes);
-      EXPECT_EQ(Text(length, 'a').view(), bytes);
+      EXPECT_EQ(Text(length, 'a').view(), std::string(length, 'a'));
       Text copy = text;
       EXPECT_EQ(copy.view(), bytes);
       Text moved = std::move(copy);

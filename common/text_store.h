@@ -63,7 +63,7 @@ class Text {
       return;
     }
     text_store_take(bytes.size());
-    if (!bytes.empty()) std::memcpy(storage_, bytes.data(), bytes.size());
+    copy_short(storage_, bytes.data(), bytes.size());
     storage_[kTag] = static_cast<char>(bytes.size());
   }
   // The bytes of `first` and then those of `second`, made at once.
@@ -122,6 +122,31 @@ class Text {
   static constexpr unsigned char kLongTag = 0xFF;
   static_assert(sizeof(LongForm) <= kTag);
 
+  // Copies `size` bytes, at most kShortCapacity, in a few fixed-size
+  // moves that may overlap, reading and writing no byte outside them: a
+  // call to memcpy would cost more than the copy.
+  static void copy_short(char* to, const char* from, std::size_t size) noexcept {
+    if (size >= 8) {
+      std::uint64_t first;
+      std::uint64_t middle;
+      std::uint64_t last;
+      std::memcpy(&first, from, 8);
+      std::memcpy(&middle, from + (size > 16 ? 8 : 0), 8);
+      std::memcpy(&last, from + size - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + (size > 16 ? 8 : 0), &middle, 8);
+      std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+      std::uint32_t first;
+      std::uint32_t last;
+      std::memcpy(&first, from, 4);
+      std::memcpy(&last, from + size - 4, 4);
+      std::memcpy(to, &first, 4);
+      std::memcpy(to + size - 4, &last, 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+  }
   unsigned char tag() const noexcept { return static_cast<unsigned char>(storage_[kTag]); }
   bool is_long() const noexcept { return tag() == kLongTag; }
   LongForm long_form() const noexcept {
