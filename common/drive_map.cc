@@ -92,13 +92,58 @@ std::array<std::optional<std::string>, kDriveCount> read_variables() {
 
 }  // namespace
 
+namespace {
+
+// The maps made while a DriveMapCache is alive: from the variables alone,
+// and with the working directory once it was read. A working directory
+// that could not be read is not kept, so every later need fails alike.
+bool g_caching = false;
+std::optional<DriveMap> g_variables_map;
+SystemDrives g_system_drives;
+std::optional<DriveMap> g_full_map;
+
+void forget_drive_maps() {
+  g_variables_map.reset();
+  g_system_drives = {};
+  g_full_map.reset();
+}
+
+// The map from the variables and the system's own drives, without the
+// working directory.
+const DriveMap& variables_map() {
+  if (!g_caching || !g_variables_map) {
+    g_system_drives = read_system_drives();
+    g_variables_map = make_drive_map(read_variables(), std::nullopt, g_system_drives);
+  }
+  return *g_variables_map;
+}
+
+// With drives of the system's own, even a path from the root needs the
+// working directory to tell its drive.
+bool needs_working_directory(const DriveMap& map) { return map.mapped || map.system_letters; }
+
+// The whole map, once the working directory was read.
+const DriveMap& full_map(const DriveMap& map, const std::string& working_directory) {
+  g_full_map = make_drive_map(map.variables, working_directory, g_system_drives);
+  return *g_full_map;
+}
+
+}  // namespace
+
+DriveMapCache::DriveMapCache() {
+  forget_drive_maps();
+  g_caching = true;
+}
+
+DriveMapCache::~DriveMapCache() {
+  g_caching = false;
+  forget_drive_maps();
+}
+
 DriveMap read_drive_map(bool need_working_directory) {
-  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  SystemDrives system_drives = read_system_drives();
-  DriveMap map = make_drive_map(variables, std::nullopt, system_drives);
-  // With drives of the system's own, even a path from the root needs the
-  // working directory to tell its drive.
-  if (!need_working_directory && !map.mapped && !map.system_letters) return map;
+  const DriveMap& map = variables_map();
+  if (!need_working_directory && !needs_working_directory(map)) return map;
+  if (g_caching && g_full_map) return *g_full_map;
   std::string working_directory;
   int error = os::current_system().working_directory(working_directory);
   if (error < 0) {
@@ -106,7 +151,7 @@ DriveMap read_drive_map(bool need_working_directory) {
     set_failure_detail("the working directory cannot be read: " + os::error_text(-error));
     raise_failure(kDeviceUnavailable);
   }
-  return make_drive_map(variables, working_directory, system_drives);
+  return full_map(map, working_directory);
 }
 
 SystemDrives read_system_drives() {
@@ -148,16 +193,16 @@ std::string no_current_drive_reason(const DriveMap& map) {
 }
 
 std::optional<std::string> drive_map_problem() {
-  std::array<std::optional<std::string>, kDriveCount> variables = read_variables();
-  SystemDrives system_drives = read_system_drives();
-  DriveMap unread = make_drive_map(variables, std::nullopt, system_drives);
-  if (!unread.mapped && !unread.system_letters) return std::nullopt;
-  std::string working_directory;
-  // A working directory that cannot be read fails the first relative path.
-  if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
-  DriveMap map = make_drive_map(variables, working_directory, system_drives);
-  if (map.current != 0) return std::nullopt;
-  return no_current_drive_reason(map);
+  const DriveMap& map = variables_map();
+  if (!needs_working_directory(map)) return std::nullopt;
+  if (!g_caching || !g_full_map) {
+    std::string working_directory;
+    // A working directory that cannot be read fails the first relative path.
+    if (os::current_system().working_directory(working_directory) < 0) return std::nullopt;
+    full_map(map, working_directory);
+  }
+  if (g_full_map->current != 0) return std::nullopt;
+  return no_current_drive_reason(*g_full_map);
 }
 
 }  // namespace felt

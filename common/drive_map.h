@@ -69,6 +69,20 @@ SystemDrives read_system_drives();
 // cannot be read.
 DriveMap read_drive_map(bool need_working_directory);
 
+// While one is alive, `read_drive_map` and `drive_map_problem` read the
+// variables and the working directory once and give the map they made
+// then: within a program run neither changes, and every file opened would
+// read them again. Outside one (in tests that change directory between
+// opens), every call reads them anew. The program frame holds one for the
+// run; nested ones do not nest.
+class DriveMapCache {
+ public:
+  DriveMapCache();
+  ~DriveMapCache();
+  DriveMapCache(const DriveMapCache&) = delete;
+  DriveMapCache& operator=(const DriveMapCache&) = delete;
+};
+
 // The variable's name for a drive letter: 'D' -> "FELT_DRIVE_D".
 std::string drive_variable(char letter);
 

@@ -95,13 +95,57 @@ inline std::size_t first_marked_byte(std::uint64_t found) {
 constexpr bool kWordScan =
     std::endian::native == std::endian::little || std::endian::native == std::endian::big;
 
+// On a little-endian machine, cheaper marks that are exact only for the
+// first marked byte of a word (the lowest in memory), since a false mark
+// can come only from a borrow out of a lower byte that is marked rightly.
+// 0x80 in each byte below `bound` (at most 0x80):
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char bound) {
+  return (word - kEveryByte * bound) & ~word & kHighBits;
+}
+constexpr std::uint64_t bytes_equal_first(std::uint64_t word, char byte) {
+  return bytes_below(word ^ (kEveryByte * static_cast<unsigned char>(byte)), 1);
+}
+
+// The bytes of a word that may need a decision in a field of `Kind`: every
+// byte that does, and, for the fields that a line end ends, the other
+// control bytes below a carriage return (a tab, say), which the caller
+// looks up. The three sets at once: a comma, a blank and the bytes below
+// 0x0E cover every decision but the double quote.
+template <FieldKind Kind>
+constexpr std::uint64_t candidates(std::uint64_t word) {
+  constexpr unsigned char kBelowLineEnds = '\r' + 1;
+  if constexpr (Kind == FieldKind::kQuoted) {
+    return bytes_equal_first(word, '"') | bytes_below(word, 1);
+  } else if constexpr (Kind == FieldKind::kText) {
+    return bytes_below(word, kBelowLineEnds) | bytes_equal_first(word, ',');
+  } else {
+    return bytes_below(word, kBelowLineEnds) | bytes_equal_first(word, ',') |
+           bytes_equal_first(word, ' ');
+  }
+}
+
 // How many bytes at the start of `run` need no decision in a field of
 // `Kind`: a word of eight bytes at a time, then one look-up a byte.
 template <FieldKind Kind>
 inline std::size_t ordinary_run_length(std::string_view run) {
   constexpr std::string_view kDecisions = decisions_of(Kind);
+  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
   std::size_t length = 0;
-  if constexpr (kWordScan) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (run.size() - length >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, run.data() + length, sizeof word);
+      const std::uint64_t found = candidates<Kind>(word);
+      if (found == 0) {
+        length += sizeof word;
+        continue;
+      }
+      const std::size_t at = length + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      if (decides[static_cast<unsigned char>(run[at])]) return at;
+      length = at + 1;  // a control byte that decides nothing here
+    }
+  } else if constexpr (kWordScan) {
     while (run.size() - length >= sizeof(std::uint64_t)) {
       std::uint64_t word;
       std::memcpy(&word, run.data() + length, sizeof word);
@@ -113,7 +157,6 @@ inline std::size_t ordinary_run_length(std::string_view run) {
       length += sizeof word;
     }
   }
-  const DecisionTable& decides = kDecisionTables[static_cast<std::size_t>(Kind)];
   while (length < run.size() && !decides[static_cast<unsigned char>(run[length])]) ++length;
   return length;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/failures.h"
@@ -278,9 +279,56 @@ ScanResult scan_decimal(std::string_view text, std::size_t start) {
   return {value, take_suffix(text, end, limit, integer)};
 }
 
+// The common scores, "1000", "-500", "123.4": a sign, then one to seven
+// digits with at most one point among them, and nothing else. The value is
+// the one the long way gives (one or no significant digit moved by the
+// point, no exponent, no suffix, no blank), reached without its passes;
+// false for any other text.
+bool scan_plain_short(std::string_view text, float& value) {
+  const char* next = text.data();
+  const char* const end = text.data() + text.size();
+  bool negative = false;
+  if (next != end && (*next == '-' || *next == '+')) {
+    negative = *next == '-';
+    ++next;
+  }
+  constexpr std::ptrdiff_t kMostDigits = 7;  // below 2^24: every one a single exactly
+  const std::ptrdiff_t length = end - next;
+  if (length == 0 || length > kMostDigits + 1) return false;
+  std::uint32_t digits = 0;
+  const char* point = nullptr;
+  for (; next != end; ++next) {
+    if (const unsigned digit = digit_value(*next); digit < 10) {
+      digits = digits * 10 + digit;
+    } else if (*next == '.' && point == nullptr) {
+      point = next;
+    } else {
+      return false;
+    }
+  }
+  const std::ptrdiff_t digit_count = length - (point != nullptr ? 1 : 0);
+  if (digit_count == 0 || digit_count > kMostDigits) return false;
+  if (digits == 0) {
+    value = 0.0f;  // no significant digit: +0, whatever the sign
+    return true;
+  }
+  const int places = point != nullptr ? static_cast<int>(end - point - 1) : 0;
+  const float narrow = places == 0 ? static_cast<float>(static_cast<std::int32_t>(digits))
+                                   : nearest_single_of_quotient(digits, places);
+  const std::uint32_t sign = negative ? 0x80000000u : 0;
+  value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(narrow) | sign);
+  return true;
+}
+
 }  // namespace
 
 ScanResult scan_single(std::string_view text) {
+  float value;
+  if (scan_plain_short(text, value)) return {value, text.size()};
+  return detail::scan_single_long_way(text);
+}
+
+ScanResult detail::scan_single_long_way(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size() && is_blank(text[position])) ++position;
   if (position < text.size() && text[position] == '&') return scan_radix(text, position);

@@ -153,6 +153,8 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
     os::ignore_interrupt_signals();
   }
   os::restore_terminal_on_fatal_signals();
+  // Every path the run opens is resolved through one reading of the map.
+  DriveMapCache drive_map_cache;
   if (!text_store_can_reserve()) {
     // Nothing has run yet: no channel to close and no pause for a key.
     write_unbuffered(start_up_failure_report(failure_text(kOutOfMemory)));

@@ -9,11 +9,7 @@ namespace felt {
 Text concat(std::string_view a, std::string_view b, CallSite site) {
   note_call_site(site);
   if (a.size() + b.size() > kMaxStringBytes) raise_failure(kIllegalFunctionCall);
-  Text result;
-  result.reserve(a.size() + b.size());
-  result.append(a);
-  result.append(b);
-  return result;
+  return Text(a, b);
 }
 
 Text char_string(int code, CallSite site) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -45,61 +47,134 @@ inline void text_store_give_back(std::size_t bytes) noexcept { detail::g_text_st
 // length is taken from the store before it grows, so a text either fits
 // whole or raises "Out of string space" and stays as it was; it is given
 // back when the text is replaced or ends.
+//
+// A text of up to 23 bytes (a player's name, a date, most of what the
+// programs hold) lives inside the object, so that making, moving and
+// ending one never touches the heap; a longer one holds its bytes there.
 class Text {
  public:
-  Text() noexcept = default;
+  Text() noexcept { storage_[kTag] = 0; }
   Text(std::size_t count, char byte);
   // A copy of `bytes`, made at its length at once.
-  explicit Text(std::string_view bytes);
-  Text(const Text& other);
+  explicit Text(std::string_view bytes) {
+    storage_[kTag] = 0;
+    if (bytes.size() > kShortCapacity) {
+      assign_long(bytes);
+      return;
+    }
+    text_store_take(bytes.size());
+    copy_short(storage_, bytes.data(), bytes.size());
+    storage_[kTag] = static_cast<char>(bytes.size());
+  }
+  // The bytes of `first` and then those of `second`, made at once.
+  Text(std::string_view first, std::string_view second);
+  Text(const Text& other) : Text(other.view()) {}
   // The moved-from text holds nothing, so its bytes count only once.
-  Text(Text&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.clear(); }
+  Text(Text&& other) noexcept {
+    std::memcpy(storage_, other.storage_, sizeof storage_);
+    other.storage_[kTag] = 0;
+  }
   Text& operator=(const Text& other);
   Text& operator=(Text&& other) noexcept {
     if (this != &other) {
-      text_store_give_back(size());
-      bytes_ = std::move(other.bytes_);
-      other.bytes_.clear();
+      release();
+      std::memcpy(storage_, other.storage_, sizeof storage_);
+      other.storage_[kTag] = 0;
     }
     return *this;
   }
-  ~Text() { text_store_give_back(bytes_.size()); }
+  ~Text() { release(); }
 
-  std::size_t size() const noexcept { return bytes_.size(); }
-  bool empty() const noexcept { return bytes_.empty(); }
-  const char* data() const noexcept { return bytes_.data(); }
-  char operator[](std::size_t index) const noexcept { return bytes_[index]; }
+  std::size_t size() const noexcept { return is_long() ? long_form().size : tag(); }
+  bool empty() const noexcept { return size() == 0; }
+  const char* data() const noexcept { return is_long() ? long_form().bytes : storage_; }
+  char operator[](std::size_t index) const noexcept { return data()[index]; }
   const char* begin() const noexcept { return data(); }
   const char* end() const noexcept { return data() + size(); }
   // Bytes may be changed in place; the length stays.
-  char* begin() noexcept { return bytes_.data(); }
-  char* end() noexcept { return bytes_.data() + bytes_.size(); }
-  std::string_view view() const noexcept { return bytes_; }
-  operator std::string_view() const noexcept { return bytes_; }
+  char* begin() noexcept { return is_long() ? long_form().bytes : storage_; }
+  char* end() noexcept { return begin() + size(); }
+  std::string_view view() const noexcept { return {data(), size()}; }
+  operator std::string_view() const noexcept { return view(); }
   std::size_t find(char byte, std::size_t from = 0) const noexcept {
     return view().find(byte, from);
   }
 
   // Room for `bytes` bytes in all; the store counts only what is held.
-  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
-  void push_back(char byte) {
-    take_for(1, [&] { bytes_.push_back(byte); });
-  }
-  void append(std::string_view bytes) {
-    take_for(bytes.size(), [&] { bytes_.append(bytes); });
-  }
+  void reserve(std::size_t bytes);
+  void push_back(char byte) { append(std::string_view(&byte, 1)); }
+  void append(std::string_view bytes);
 
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
 
  private:
-  // Bytes the store can still take.
-  inline std::size_t text_store_room() noexcept {
-    return kTextStoreBytes - detail::g_text_store_used;
+  // The bytes of a text longer than the object holds.
+  struct LongForm {
+    char* bytes;
+    std::uint32_t size;
+    std::uint32_t capacity;
+  };
+  // The last byte of the storage tells the forms apart: the length of a
+  // short text, or kLongTag; a long text keeps its LongForm at the start.
+  static constexpr std::size_t kStorageBytes = 24;
+  static constexpr std::size_t kTag = kStorageBytes - 1;
+  static constexpr std::size_t kShortCapacity = kTag;
+  static constexpr unsigned char kLongTag = 0xFF;
+  static_assert(sizeof(LongForm) <= kTag);
+
+  // Copies `size` bytes, at most kShortCapacity, in a few fixed-size
+  // moves that may overlap, reading and writing no byte outside them: a
+  // call to memcpy would cost more than the copy.
+  static void copy_short(char* to, const char* from, std::size_t size) noexcept {
+    if (size >= 8) {
+      std::uint64_t first;
+      std::uint64_t middle;
+      std::uint64_t last;
+      std::memcpy(&first, from, 8);
+      std::memcpy(&middle, from + (size > 16 ? 8 : 0), 8);
+      std::memcpy(&last, from + size - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + (size > 16 ? 8 : 0), &middle, 8);
+      std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+      std::uint32_t first;
+      std::uint32_t last;
+      std::memcpy(&first, from, 4);
+      std::memcpy(&last, from + size - 4, 4);
+      std::memcpy(to, &first, 4);
+      std::memcpy(to + size - 4, &last, 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
   }
-  static std::string_view taken_from_store(std::string_view bytes) {
-    text_store_take(bytes.size());
-    return bytes;
+  unsigned char tag() const noexcept { return static_cast<unsigned char>(storage_[kTag]); }
+  bool is_long() const noexcept { return tag() == kLongTag; }
+  LongForm long_form() const noexcept {
+    LongForm form;
+    std::memcpy(&form, storage_, sizeof form);
+    return form;
   }
+  void set_long_form(const LongForm& form) noexcept {
+    std::memcpy(storage_, &form, sizeof form);
+    storage_[kTag] = static_cast<char>(kLongTag);
+  }
+  std::size_t capacity() const noexcept {
+    return is_long() ? long_form().capacity : kShortCapacity;
+  }
+  void set_size(std::size_t size) noexcept;
+  // Room for `bytes` in all, the bytes held kept; may raise std::bad_alloc
+  // and then changes nothing.
+  void make_room(std::size_t bytes);
+  // Holds `bytes` instead of what it held; the store is not asked.
+  void assign_bytes(std::string_view bytes);
+  // An empty text takes `bytes`, too long to live in the object, from
+  // the store.
+  void assign_long(std::string_view bytes);
+  void release() noexcept {
+    text_store_give_back(size());
+    if (is_long()) ::operator delete(long_form().bytes);
+  }
+
   // Takes `bytes` from the store for `grow`, which adds that many bytes;
   // they go back when `grow` cannot get the memory.
   template <typename Grow>
@@ -113,7 +188,7 @@ class Text {
     }
   }
 
-  std::string bytes_;
+  alignas(LongForm) char storage_[kStorageBytes];
 };
 
 inline Text make_text(std::string_view bytes) { return Text(bytes); }

@@ -23,8 +23,9 @@ void feltrank_main_routine() {
   BulletinPaths paths = read_configuration(command_line_text());
   Standings standings;
   load_standings(standings);
-  rank_standings(standings);
   float shown = std::min(standings.count, kMostShown);
+  // The bulletins show the first ranks alone.
+  rank_leaders(standings, static_cast<int>(kMostShown));
   write_plain_bulletin(paths.plain, title, standings, shown);
   title = concat(concat("-=-= ", title), " =-=-");
   write_colour_bulletin(paths.colour, title, standings, shown);

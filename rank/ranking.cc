@@ -81,4 +81,52 @@ void rank_standings(Standings& standings) {
   }
 }
 
+// One reading of the scores keeps the `places` smallest keys in order; in
+// a file in no order of score a record rarely enters them, so each costs
+// one comparison. Then each rank in turn exchanges with the place where its
+// leader stands now.
+void rank_leaders(Standings& standings, int places) {
+  constexpr int kMostPlaces = 16;
+  const int count = standings.loaded;
+  places = std::min(places, count);
+  if (places > kMostPlaces) {
+    rank_standings(standings);
+    return;
+  }
+  if (places <= 0) return;
+  std::array<std::uint64_t, kMostPlaces> leaders{};
+  int held = 0;
+  for (int record = 1; record <= count; ++record) {
+    const std::uint64_t key = std::uint64_t{highest_first(standings.score[record])} << 32 |
+                              static_cast<std::uint32_t>(record);
+    if (held == places) {
+      if (key >= leaders[static_cast<std::size_t>(held - 1)]) continue;
+      --held;  // the last leader drops out
+    }
+    int at = held++;
+    for (; at > 0 && leaders[static_cast<std::size_t>(at - 1)] > key; --at) {
+      leaders[static_cast<std::size_t>(at)] = leaders[static_cast<std::size_t>(at - 1)];
+    }
+    leaders[static_cast<std::size_t>(at)] = key;
+  }
+  // Where each leader's name and score stand now: their record at first.
+  std::array<int, kMostPlaces> standing{};
+  for (int i = 0; i < places; ++i) {
+    standing[static_cast<std::size_t>(i)] =
+        static_cast<int>(leaders[static_cast<std::size_t>(i)] & 0xFFFFFFFFu);
+  }
+  for (int rank = 1; rank <= places; ++rank) {
+    const int from = standing[static_cast<std::size_t>(rank - 1)];
+    if (from == rank) continue;
+    // A later leader standing at `rank` moves to `from`.
+    for (int later = rank; later < places; ++later) {
+      if (standing[static_cast<std::size_t>(later)] == rank) {
+        standing[static_cast<std::size_t>(later)] = from;
+      }
+    }
+    std::swap(standings.name[rank], standings.name[from]);
+    std::swap(standings.score[rank], standings.score[from]);
+  }
+}
+
 }  // namespace felt
