@@ -399,6 +399,20 @@ std::size_t short_quoted_field_before_comma(std::string_view run) {
   return close - 1;
 }
 
+// The common last field of a player file's record, a number followed by
+// CR LF, held whole in the buffer with no blank before it: its raw text
+// is the bytes up to the carriage return. Gives their count, or npos for
+// any other field.
+std::size_t number_field_before_line_end(std::string_view run) {
+  if (run.empty() || run.front() == ' ') return std::string_view::npos;
+  const std::size_t length = ordinary_run_length<FieldKind::kNumber>(run);
+  if (length + 1 >= run.size() || run[length] != '\r' || run[length + 1] != '\n' ||
+      !raw_text_fits(length)) {
+    return std::string_view::npos;
+  }
+  return length;
+}
+
 }  // namespace
 
 void begin_read(int channel_number, CallSite site) {
@@ -436,6 +450,13 @@ Text read_text_field() {
 
 float read_number_field() {
   Channel& channel = statement_channel();
+  const std::string_view run = channel_available(channel);
+  if (const std::size_t length = number_field_before_line_end(run); length != run.npos) {
+    // Passed with its line end before it is scanned, as the general way
+    // leaves it whether the scanner fails or not.
+    channel_consume(channel, length + 2);
+    return number_value_of(run.substr(0, length));
+  }
   const FieldKind kind = start_field(channel, FieldKind::kNumber);
   if (std::optional<WholeField> field = find_whole_field<FieldKind::kNumber>(channel)) {
     return take_whole_field(channel, *field, number_value_of);
