@@ -18,6 +18,8 @@
 namespace felt::testing {
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<std::string> g_broken;
 
 void record_broken_property(const char* what) { g_broken.push_back(what); }
@@ -46,7 +48,7 @@ TEST(QuotedFieldShortcut, GivesTheFieldsOfTheLongWayAtItsEdges) {
       "\"ab\" ,\"cd\",",
       "\"ab\"cd,\"e\",",
       "\"a,b\",\"c\r\nd\",",
-      std::string("\"a\0b\",\"c\",", 11),
+      "\"a\0b\",\"c\","s,
       "\"ab\",",
       "\"ab\"",
       "\"ab",
@@ -61,20 +63,9 @@ TEST(QuotedFieldShortcut, GivesTheFieldsOfTheLongWayAtItsEdges) {
 
 TEST(NumberFieldShortcut, GivesTheFieldsOfTheLongWayAtItsEdges) {
   const std::vector<std::string> cases = {
-      "12\r\n34\r\n",
-      "1.5E-\r\n7\r\n",
-      "1E99999\r\n5\r\n",
-      "--3\r\n5\r\n",
-      "12\r\r\n34\r\n",
-      "12\n\r\n34\r\n",
-      "12 \r\n34\r\n",
-      "12\r",
-      "12\r\n",
-      "7,8\r\n",
-      "\"7\"\r\n9\r\n",
-      std::string("1\0"
-                  "2\r\n3\r\n",
-                  8),
+      "12\r\n34\r\n",   "1.5E-\r\n7\r\n", "1E99999\r\n5\r\n", "--3\r\n5\r\n",
+      "12\r\r\n34\r\n", "12\n\r\n34\r\n", "12 \r\n34\r\n",    "12\r",
+      "12\r\n",         "7,8\r\n",        "\"7\"\r\n9\r\n",   "1\0002\r\n3\r\n"s,
   };
   for (const std::string& fields : cases) {
     // Every field read as a number, one to a statement, after a first one.
