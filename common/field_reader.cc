@@ -381,6 +381,38 @@ float number_value_of(std::string_view raw) {
   return scan_single(raw).value;
 }
 
+// The common field of a player file, `"text",`: quoted, held whole in the
+// buffer, followed by a comma at once and short enough to live inside a
+// text object. Its value is the bytes between the quotes, and the comma is
+// passed with it, as the general way does. Gives the length of the value,
+// or npos for any other field. Making the value can fail in no way (its
+// raw text fits in the store, and it needs no memory), so the field may be
+// taken whole before it is made.
+std::size_t short_quoted_field_before_comma(std::string_view run) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  if (run.size() < 2 || run.front() != '"') return kNone;
+  const std::size_t close = 1 + ordinary_run_length<FieldKind::kQuoted>(run.substr(1));
+  if (close + 1 >= run.size() || run[close] != '"' || run[close + 1] != ',' ||
+      close - 1 > Text::kLongestInline || !raw_text_fits(close)) {
+    return kNone;
+  }
+  return close - 1;
+}
+
+// The common last field of a player file's record, a number followed by
+// CR LF, held whole in the buffer with no blank before it: its raw text
+// is the bytes up to the carriage return. Gives their count, or npos for
+// any other field.
+std::size_t number_field_before_line_end(std::string_view run) {
+  if (run.empty() || run.front() == ' ') return std::string_view::npos;
+  const std::size_t length = ordinary_run_length<FieldKind::kNumber>(run);
+  if (length + 1 >= run.size() || run[length] != '\r' || run[length + 1] != '\n' ||
+      !raw_text_fits(length)) {
+    return std::string_view::npos;
+  }
+  return length;
+}
+
 }  // namespace
 
 void begin_read(int channel_number, CallSite site) {
@@ -393,6 +425,11 @@ void begin_read(int channel_number, CallSite site) {
 
 Text read_text_field() {
   Channel& channel = statement_channel();
+  const std::string_view run = channel_available(channel);
+  if (const std::size_t length = short_quoted_field_before_comma(run); length != run.npos) {
+    channel_consume(channel, length + 3);
+    return make_text(run.substr(1, length));
+  }
   const FieldKind kind = start_field(channel, FieldKind::kText);
   if (kind == FieldKind::kQuoted) {
     if (std::optional<WholeField> field = find_whole_field<FieldKind::kQuoted>(channel)) {
@@ -413,6 +450,13 @@ Text read_text_field() {
 
 float read_number_field() {
   Channel& channel = statement_channel();
+  const std::string_view run = channel_available(channel);
+  if (const std::size_t length = number_field_before_line_end(run); length != run.npos) {
+    // Passed with its line end before it is scanned, as the general way
+    // leaves it whether the scanner fails or not.
+    channel_consume(channel, length + 2);
+    return number_value_of(run.substr(0, length));
+  }
   const FieldKind kind = start_field(channel, FieldKind::kNumber);
   if (std::optional<WholeField> field = find_whole_field<FieldKind::kNumber>(channel)) {
     return take_whole_field(channel, *field, number_value_of);

@@ -53,6 +53,10 @@ inline void text_store_give_back(std::size_t bytes) noexcept { detail::g_text_st
 // ending one never touches the heap; a longer one holds its bytes there.
 class Text {
  public:
+  // The longest text that lives inside the object: making one never
+  // allocates.
+  static constexpr std::size_t kLongestInline = 23;
+
   Text() noexcept { storage_[kTag] = 0; }
   Text(std::size_t count, char byte);
   // A copy of `bytes`, made at its length at once.
@@ -119,6 +123,7 @@ class Text {
   static constexpr std::size_t kStorageBytes = 24;
   static constexpr std::size_t kTag = kStorageBytes - 1;
   static constexpr std::size_t kShortCapacity = kTag;
+  static_assert(kShortCapacity == kLongestInline);
   static constexpr unsigned char kLongTag = 0xFF;
   static_assert(sizeof(LongForm) <= kTag);
 
