@@ -25,6 +25,7 @@
 #include "common/program_frame.h"
 #include "rank/feltrank.h"
 #include "setup/feltconf.h"
+#include "tests/numbered_player_file.h"
 #include "tests/test_util.h"
 #include "wipe/feltwipe.h"
 
@@ -487,14 +488,7 @@ TEST(FaultSweep, Feltwipe) {
   std::printf("feltwipe: %d calls, %d faulted runs\n", count.calls, count.runs);
 }
 
-std::string representative_player_file() {
-  std::string bytes = " 1 \r\n01-02-2026\r\n 24 \r\n";
-  for (int i = 1; i <= 24; ++i) {
-    bytes += "\"id" + std::to_string(i) + "\",\"Player number " + std::to_string(i) +
-             "\",\"01-02-2026\"," + std::to_string((i * 37) % 50 * 100 - 700) + "\r\n";
-  }
-  return bytes;
-}
+std::string representative_player_file() { return numbered_player_file(24); }
 
 TEST(FaultSweep, Feltrank) {
   // The configuration lies in a subdirectory; the plain bulletin exists and

@@ -23,6 +23,7 @@
 #include "rank/feltrank.h"
 #include "setup/feltconf.h"
 #include "tests/memory_system.h"
+#include "tests/numbered_player_file.h"
 #include "wipe/feltwipe.h"
 
 namespace felt {
@@ -200,14 +201,7 @@ int sweep(const Program& program) {
   return runs;
 }
 
-std::string player_file() {
-  std::string bytes = " 1 \r\n01-02-2026\r\n 12 \r\n";
-  for (int i = 1; i <= 12; ++i) {
-    bytes += "\"id" + std::to_string(i) + "\",\"Player number " + std::to_string(i) +
-             "\",\"01-02-2026\"," + std::to_string((i * 37) % 50 * 100 - 700) + "\r\n";
-  }
-  return bytes;
-}
+std::string player_file() { return numbered_player_file(12); }
 
 TEST(WindowsFaultSweep, Feltwipe) {
   // The player file exists and is replaced; the high-score file is created.
