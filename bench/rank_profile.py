@@ -12,6 +12,7 @@ disturb, next to the wall time that a sysop sees, all in one run:
 Run by hand, not in CI. Usage: bench/rank_profile.py BUILD_DIR [PAIRS]"""
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -62,6 +63,10 @@ def peak_kib(command, directory):
 
 
 def main():
+    for tool in ("valgrind", "/usr/bin/time"):
+        if not shutil.which(tool):
+            sys.exit("%s is missing: apt-get install valgrind time "
+                     "(tools/packages.sh, the bench group)" % tool)
     build = os.path.abspath(sys.argv[1])
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     feltrank = [os.path.join(build, "feltrank"), "felt.cfg"]

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+felt_install_packages build test cross
 jobs=$felt_jobs
 native=${FELT_NATIVE_BUILD:-build}
 declare -A triples=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf

@@ -15,10 +15,17 @@ felt_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-
 felt_ci_packages=(clang clang-format clang-tidy libclang-rt-dev dpkg-dev)
 # The cross-compilers and emulators of the cross-target tests.
 felt_cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user)
-# The Windows programs under Wine; python3 types keys into Wine's console.
-felt_cross_packages+=(g++-mingw-w64-x86-64-posix wine64 python3)
+# The Windows programs under Wine: wine64 is the emulator, and wine brings the
+# wine, wineboot and wineserver commands (Debian's alternatives), without
+# which wine64 alone cannot be started; python3 types keys into Wine's console.
+felt_cross_packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine python3)
 # The Windows release: the zip, and the manual pages as text (man, col).
 felt_cross_packages+=(zip unzip man-db bsdextrautils)
+
+# By hand, not in CI: the speed profile (bench/rank_profile.py: callgrind and
+# GNU time) and the picture of the colour bulletin (tools/render_bulletin.sh).
+felt_bench_packages=(valgrind time python3)
+felt_render_packages=(ansilove)
 
 # Whether `package` is there: its command for the build tools, which may
 # come from elsewhere (any C++ compiler will do), else what dpkg knows.
@@ -30,8 +37,8 @@ felt_has_package() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
 }
 
-# The missing packages of the groups named (build, test, ci, cross), one a
-# line.
+# The missing packages of the groups named (build, test, ci, cross, bench,
+# render), one a line.
 felt_missing_packages() {
   local group package
   for group in "$@"; do

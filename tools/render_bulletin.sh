@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-command -v ansilove >/dev/null || { echo "ansilove is missing: apt-get install ansilove" >&2; exit 1; }
+source tools/packages.sh
+felt_install_packages build render
 bash tools/demo.sh "$build" >/dev/null
 ansilove -q -c 80 -o docs/colour-bulletin.png "$build/demo/BULL.ANS"
 echo "wrote docs/colour-bulletin.png"

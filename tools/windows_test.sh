@@ -27,13 +27,21 @@ cmake -S . -B "$linux_build" "${felt_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DFELT_WERROR=ON -DFELT_TESTS=ON >/dev/null
 cmake --build "$linux_build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_digest
 
-# A prefix of its own, made once, quietly.
+# A prefix of its own, made once, quietly, and one Wine server kept running
+# for the whole stage, so that the runs do not each start and stop one; it
+# is stopped however the stage ends. Every Wine call goes through
+# tools/wine_run.sh, which says here which runs it had to retry.
 export WINEDEBUG=-all WINEPREFIX=$root/$build/wine-prefix
+export FELT_WINE_RETRY_LOG=$root/$build/wine-retries.log
+wine=$root/tools/wine_run.sh
 if [ ! -d "$WINEPREFIX" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+rm -f "$FELT_WINE_RETRY_LOG"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 # Building the unit tests lists them, which runs them under Wine.
 cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
   felt_digest
@@ -69,7 +77,7 @@ run_both() {
   shift 2
   [ -f "$directory/input" ] && input=$directory/input
   (cd "$directory/windows" && status=0 &&
-    wine "$windows_bin/$program.exe" "$@" >../windows.out 2>../windows.err <"$input" ||
+    "$wine" "$windows_bin/$program.exe" "$@" >../windows.out 2>../windows.err <"$input" ||
     status=$?
     echo "$status" >../windows.status)
   (cd "$directory/linux" && status=0 &&
@@ -105,7 +113,7 @@ for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$demo" "$what"; 
 [ -s "$demo/windows/BULL.ANS" ] || fail "demo: no colour bulletin"
 
 echo "== the digest: number texts, read-backs and the demo bulletins"
-windows_digest=$(cd "$demo/windows" && wine "$windows_bin/felt_digest.exe" BULL.ASC BULL.ANS |
+windows_digest=$(cd "$demo/windows" && "$wine" "$windows_bin/felt_digest.exe" BULL.ASC BULL.ANS |
   tr -d '\r') || windows_digest="no digest"
 linux_digest=$(cd "$demo/linux" && "$linux_bin/felt_digest" BULL.ASC BULL.ANS) ||
   linux_digest="no digest"
@@ -127,7 +135,7 @@ printf 'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nZ:\\TMP\\%s\\BULL.ANS\r\n
 cp examples/demo/PLAYERIN.DAT "$drives/windows"
 cp examples/demo/PLAYERIN.DAT "$drives/linux/c/WORK"
 (cd "$drives/windows" && status=0 &&
-  wine "$windows_bin/feltrank.exe" 'c:\felttest\felt.cfg' >../windows.out 2>../windows.err ||
+  "$wine" "$windows_bin/feltrank.exe" 'c:\felttest\felt.cfg' >../windows.out 2>../windows.err ||
   status=$?
   echo "$status" >../windows.status)
 mv "$wine_c/BULL.ASC" "$z_dir/BULL.ANS" "$drives/windows/" 2>/dev/null || true
@@ -173,7 +181,7 @@ grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
   fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
 
 echo "== keys through the console's input buffer"
-python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
+FELT_WINE="$wine" python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
 
 echo "== the release zip"
 release=$(tools/windows_release.sh "$build" "$scratch")
@@ -189,6 +197,10 @@ unzip -l "$release"
 unzip -p "$release" "$name/feltrank.txt" | grep -q $'^NAME\r$' ||
   fail "release: feltrank.txt is no manual page as text with CR LF"
 
+if [ -s "$FELT_WINE_RETRY_LOG" ]; then
+  echo "Wine runs retried after the client lost its server:"
+  cat "$FELT_WINE_RETRY_LOG"
+fi
 if [ "$failed" -ne 0 ]; then
   echo "windows: FAILED"
   exit 1

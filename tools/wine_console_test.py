@@ -5,7 +5,8 @@ the keys go the whole way through the console's input buffer. Checks what
 the runs leave behind (files, exit status) and a few texts of the screen;
 the screen itself is Wine's drawing, not the program's bytes.
 Usage: tools/wine_console_test.py <windows-build-directory> <scratch-directory>
-(WINEPREFIX and WINEDEBUG as tools/windows_test.sh sets them)."""
+(WINEPREFIX and WINEDEBUG as tools/windows_test.sh sets them; FELT_WINE
+names the command that runs a program under Wine, by default wine)."""
 import fcntl
 import os
 import pty
@@ -24,7 +25,8 @@ def run(program, directory, keys):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(directory)
-        os.execvp("wine", ["wine", program])
+        wine = os.environ.get("FELT_WINE", "wine")
+        os.execvp(wine, [wine, program])
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     shown = b""
 

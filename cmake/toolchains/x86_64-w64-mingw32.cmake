@@ -1,5 +1,5 @@
 # 64-bit Windows programs, cross-built with Debian's MinGW-w64 compilers
-# (g++-mingw-w64-x86-64-posix) and run under Wine (wine64) for the tests:
+# (g++-mingw-w64-x86-64-posix) and run under Wine (wine) for the tests:
 #   cmake -S . -B build-windows \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -20,6 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Tests start the programs under Wine, quietly, in a Wine prefix of their
-# own inside the build directory, so that no user's prefix is touched.
+# own inside the build directory, so that no user's prefix is touched; the
+# wrapper runs a program once more when Wine's client lost its server.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix wine)
+    ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+    ${CMAKE_CURRENT_LIST_DIR}/../../tools/wine_run.sh)
