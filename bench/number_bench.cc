@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/number_scan.h"
-#include "common/number_text.h"
+#include "common/numbers/number_scan.h"
+#include "common/numbers/number_text.h"
 
 namespace {
 

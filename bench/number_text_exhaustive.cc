@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/number_digits.h"
-#include "common/number_reference.h"
-#include "common/number_text.h"
+#include "common/numbers/number_digits.h"
+#include "common/numbers/number_reference.h"
+#include "common/numbers/number_text.h"
 
 int main(int argc, char** argv) {
   std::uint32_t first = 0;

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "common/channels.h"
-#include "common/failures.h"
-#include "common/field_reader.h"
-#include "common/os.h"
-#include "common/text_store.h"
+#include "common/failures/failures.h"
+#include "common/files/channels.h"
+#include "common/os/os.h"
+#include "common/statements/field_reader.h"
+#include "common/texts/text_store.h"
 #include "fuzz/fuzz_support.h"
 
 namespace felt::fuzz {

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/key_decoder.h"
-#include "common/line_editor.h"
-#include "common/line_view.h"
+#include "common/console/key_decoder.h"
+#include "common/console/line_editor.h"
+#include "common/console/line_view.h"
 #include "fuzz/fuzz_support.h"
 
 namespace felt::fuzz {

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/channels.h"
-#include "common/dos_path.h"
-#include "common/failures.h"
-#include "common/os.h"
+#include "common/failures/failures.h"
+#include "common/files/channels.h"
+#include "common/files/dos_path.h"
+#include "common/os/os.h"
 #include "fuzz/fuzz_support.h"
 
 namespace felt::fuzz {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/failures.h"
-#include "common/number_scan.h"
+#include "common/failures/failures.h"
+#include "common/numbers/number_scan.h"
 #include "fuzz/fuzz_support.h"
 
 namespace felt::fuzz {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/channels.h"
-#include "common/int16_conversion.h"
-#include "common/string_functions.h"
-#include "common/text_output.h"
+#include "common/files/channels.h"
+#include "common/numbers/int16_conversion.h"
+#include "common/statements/text_output.h"
+#include "common/texts/string_functions.h"
 
 namespace felt {
 

@@ -1,7 +1,7 @@
 #include "rank/configuration.h"
 
-#include "common/channels.h"
-#include "common/field_reader.h"
+#include "common/files/channels.h"
+#include "common/statements/field_reader.h"
 
 namespace felt {
 

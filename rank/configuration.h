@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/text_store.h"
+#include "common/texts/text_store.h"
 
 namespace felt {
 

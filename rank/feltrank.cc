@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/command_line.h"
-#include "common/string_functions.h"
+#include "common/program/command_line.h"
+#include "common/texts/string_functions.h"
 #include "rank/colour_bulletin.h"
 #include "rank/configuration.h"
 #include "rank/plain_bulletin.h"

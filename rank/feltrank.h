@@ -1,7 +1,7 @@
 // The main routine of feltrank.
 #pragma once
 
-#include "common/program_frame.h"
+#include "common/program/program_frame.h"
 
 namespace felt {
 

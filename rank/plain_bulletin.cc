@@ -1,8 +1,8 @@
 #include "rank/plain_bulletin.h"
 
-#include "common/channels.h"
-#include "common/int16_conversion.h"
-#include "common/text_output.h"
+#include "common/files/channels.h"
+#include "common/numbers/int16_conversion.h"
+#include "common/statements/text_output.h"
 
 namespace felt {
 

@@ -1,11 +1,11 @@
 #include "rank/standings.h"
 
-#include "common/call_site.h"
-#include "common/channels.h"
-#include "common/diagnostic.h"
-#include "common/failures.h"
-#include "common/field_reader.h"
-#include "common/int16_conversion.h"
+#include "common/failures/call_site.h"
+#include "common/failures/diagnostic.h"
+#include "common/failures/failures.h"
+#include "common/files/channels.h"
+#include "common/numbers/int16_conversion.h"
+#include "common/statements/field_reader.h"
 
 namespace felt {
 

@@ -2,7 +2,7 @@
 // file, held in four parallel arrays indexed from 1 (element 0 is unused).
 #pragma once
 
-#include "common/arrays.h"
+#include "common/services/arrays.h"
 
 namespace felt {
 

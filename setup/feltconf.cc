@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "common/channels.h"
-#include "common/prompted_input.h"
-#include "common/string_functions.h"
-#include "common/text_output.h"
+#include "common/files/channels.h"
+#include "common/statements/prompted_input.h"
+#include "common/statements/text_output.h"
+#include "common/texts/string_functions.h"
 
 namespace felt {
 

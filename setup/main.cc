@@ -1,6 +1,6 @@
-#include "common/command_line.h"
-#include "common/command_options.h"
-#include "common/program_frame.h"
+#include "common/program/command_line.h"
+#include "common/program/command_options.h"
+#include "common/program/program_frame.h"
 #include "setup/feltconf.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // Help, version and stray arguments, end to end: answered before any file
 // is opened, so the data files stay byte for byte what they were.
-#include "common/command_options.h"
+#include "common/program/command_options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

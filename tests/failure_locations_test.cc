@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/keyboard.h"
-#include "common/program_frame.h"
+#include "common/console/keyboard.h"
+#include "common/program/command_line.h"
+#include "common/program/program_frame.h"
 #include "rank/feltrank.h"
 #include "setup/feltconf.h"
 #include "tests/test_util.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/keyboard.h"
-#include "common/program_frame.h"
+#include "common/console/keyboard.h"
+#include "common/program/command_line.h"
+#include "common/program/program_frame.h"
 #include "rank/feltrank.h"
 #include "setup/feltconf.h"
 #include "tests/numbered_player_file.h"

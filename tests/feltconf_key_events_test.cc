@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "common/channels.h"
-#include "common/console.h"
-#include "common/console_key_event.h"
-#include "common/keyboard.h"
-#include "common/line_view.h"
-#include "common/os.h"
-#include "common/program_frame.h"
-#include "common/prompted_input.h"
+#include "common/console/console.h"
+#include "common/console/console_key_event.h"
+#include "common/console/keyboard.h"
+#include "common/console/line_view.h"
+#include "common/files/channels.h"
+#include "common/os/os.h"
+#include "common/program/program_frame.h"
+#include "common/statements/prompted_input.h"
 #include "setup/feltconf.h"
 
 namespace felt {

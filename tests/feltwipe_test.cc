@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/program_frame.h"
+#include "common/program/program_frame.h"
 #include "tests/test_util.h"
 
 namespace felt::testing {

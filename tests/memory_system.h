@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/failures.h"
-#include "common/os.h"
+#include "common/failures/failures.h"
+#include "common/os/os.h"
 
 namespace felt::testing {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/channels.h"
-#include "common/os.h"
+#include "common/files/channels.h"
+#include "common/os/os.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_util.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/failures.h"
+#include "common/failures/failures.h"
 
 namespace felt::testing {
 

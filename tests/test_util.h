@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/os.h"
+#include "common/os/os.h"
 
 namespace felt::testing {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/failures.h"
-#include "common/keyboard.h"
-#include "common/program_frame.h"
-#include "common/windows_errors.h"
+#include "common/console/keyboard.h"
+#include "common/failures/failures.h"
+#include "common/os/windows_errors.h"
+#include "common/program/command_line.h"
+#include "common/program/program_frame.h"
 #include "rank/feltrank.h"
 #include "setup/feltconf.h"
 #include "tests/memory_system.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "common/channels.h"
-#include "common/date_text.h"
-#include "common/text_output.h"
+#include "common/files/channels.h"
+#include "common/services/date_text.h"
+#include "common/statements/text_output.h"
 
 namespace felt {
 

@@ -1,0 +1,408 @@
+#include "common/files/channels.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "common/chars/capitals.h"
+#include "common/failures/diagnostic.h"
+#include "common/failures/end_requests.h"
+#include "common/failures/failures.h"
+#include "common/files/device_names.h"
+#include "common/files/dos_path.h"
+#include "common/os/os.h"
+
+namespace felt {
+namespace {
+
+constexpr int kMaxChannel = 255;
+
+std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
+
+// Refusals that an open, a write-out and a close map alike: the system's
+// own "no" (a read-only file, a directory) is an access error, a file held
+// busy or on a read-only disk a denied permission. 0 for any other errno.
+int refusal_failure(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    case os::kErrorNotReady:
+      return kDiskNotReady;
+    default:
+      return 0;
+  }
+}
+
+// Failures for an open that the operating system refused.
+int open_failure(int error, ChannelMode mode) {
+  if (int failure = refusal_failure(error)) return failure;
+  bool input = mode == ChannelMode::kInput;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case EIO:
+      return kDeviceIoError;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    default:  // EMFILE, ENFILE, and what no row names
+      return input ? kFileNotFound : kTooManyFiles;
+  }
+}
+
+// Failures for a write-out, truncation or close that the system refused.
+int write_failure(int error, bool device) {
+  if (int failure = refusal_failure(error)) return failure;
+  if (error == os::kErrorQuotaExceeded) return kDiskFull;
+  switch (error) {
+    case ENOSPC:
+    case EFBIG:
+      return kDiskFull;
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+      return kDeviceIoError;
+    default:
+      return device ? kDeviceIoError : kPathFileAccessError;
+  }
+}
+
+// A read refused because another program holds the file locked or shared
+// (Windows refuses reads so; a POSIX read never does) fails as that open
+// would; otherwise a device error or an access error.
+int read_failure(int error, bool device) {
+  switch (error) {
+    case os::kErrorNotReady:
+      return kDiskNotReady;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    default:
+      return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
+  }
+}
+
+// Ends the open or the transfer with `failure`, its diagnostic saying
+// `detail`.
+[[noreturn]] void refuse(int failure, std::string detail) {
+  set_failure_detail(std::move(detail));
+  raise_failure(failure);
+}
+
+// "BULL.ANS (/srv/bbs/BULL.ANS: no space left on device)"
+std::string about(std::string_view shown, std::string_view host, std::string_view what) {
+  std::string text(shown);
+  text += " (";
+  text += host;
+  text += ": ";
+  text += what;
+  text += ")";
+  return text;
+}
+
+std::string about(const Channel& channel, std::string_view what) {
+  return about(channel.shown_path, channel.host_path, what);
+}
+
+// The failure for a refused write-out, truncation or close, its diagnostic
+// noted.
+int transfer_failure(const Channel& channel, int error) {
+  set_failure_detail(about(channel, os::error_text(error)));
+  return write_failure(error, channel.device);
+}
+
+// Writes out the buffer; the failure number, or 0. The buffer counts as
+// empty from the moment the write is attempted, whatever the disk took.
+int write_out(Channel& channel) {
+  os::System& system = os::current_system();
+  if (channel.truncate_pending) {
+    channel.truncate_pending = false;
+    int error = system.truncate(channel.fd);
+    if (error < 0) {
+      channel.write_failed = true;
+      channel.fill = 0;
+      return transfer_failure(channel, -error);
+    }
+  }
+  if (channel.fill == 0) return 0;
+  std::size_t offered = channel.fill;
+  channel.fill = 0;
+  long written = system.write(channel.fd, channel.buffer.get(), offered);
+  if (written < 0) {
+    channel.write_failed = true;
+    return transfer_failure(channel, static_cast<int>(-written));
+  }
+  if (static_cast<std::size_t>(written) < offered) {
+    channel.write_failed = true;
+    set_failure_detail(about(
+        channel, "took " + std::to_string(written) + " of " + std::to_string(offered) + " bytes"));
+    return channel.device ? kDeviceIoError : kDiskFull;
+  }
+  return 0;
+}
+
+bool output_channel_open() {
+  for (const auto& channel : g_channels) {
+    if (channel && channel->mode == ChannelMode::kOutput) return true;
+  }
+  return false;
+}
+
+// Releases the channel first, so that a failure raised here never meets the
+// same channel again when the ending sequence closes what is left. A hang-up
+// or termination held while files were open for output ends the program
+// once the last of them is closed.
+void close_one(int number) {
+  std::unique_ptr<Channel> channel = std::move(g_channels[number]);
+  int failure = 0;
+  if (channel->mode == ChannelMode::kOutput && !channel->write_failed) {
+    failure = write_out(*channel);
+  }
+  if (channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+  if (!channel->console) {
+    int error = os::current_system().close(channel->fd);
+    if (error < 0 && failure == 0) failure = transfer_failure(*channel, -error);
+  }
+  bool ended_by_signal = false;
+  if (channel->mode == ChannelMode::kOutput && !output_channel_open()) {
+    ended_by_signal = os::release_termination_signals() != 0;
+  }
+  if (failure != 0) raise_failure(failure);
+  if (ended_by_signal) throw TerminationRequest{channel->full_path};
+}
+
+// "/srv/bbs/BULL.ANS" -> "/srv/bbs"
+std::string_view directory_of(std::string_view host) {
+  std::size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string_view::npos ? "/" : host.substr(0, slash);
+}
+
+int open_host_file(const HostFile& file, ChannelMode mode, const std::string& shown) {
+  os::System& system = os::current_system();
+  switch (file.status) {
+    case HostFile::Status::kMissingDirectory:
+      refuse(kPathNotFound, shown + " (" + file.missing + ")");
+    case HostFile::Status::kError:
+      refuse(open_failure(file.error, mode), about(shown, file.path, os::error_text(file.error)));
+    case HostFile::Status::kMissing:
+      if (mode == ChannelMode::kInput) {
+        refuse(kFileNotFound,
+               shown + " (no such file in " + std::string(directory_of(file.path)) + ")");
+      }
+      break;
+    case HostFile::Status::kFound:
+      break;
+  }
+  int fd;
+  if (mode == ChannelMode::kInput) {
+    fd = system.open_for_reading(file.path);
+    if (fd == -ENOENT) refuse(kFileNotFound, about(shown, file.path, os::error_text(ENOENT)));
+    if (fd < 0) refuse(open_failure(-fd, mode), about(shown, file.path, os::error_text(-fd)));
+    return fd;
+  }
+  if (file.status == HostFile::Status::kFound) {
+    fd = system.open_for_writing(file.path);
+    if (fd != -ENOENT) {
+      if (fd < 0) refuse(open_failure(-fd, mode), about(shown, file.path, os::error_text(-fd)));
+      return fd;
+    }
+    // The entry is there but its file is not: a symbolic link to a file not
+    // made yet (or a file that vanished since the lookup). Create what it
+    // points to; a missing directory on the way is "Path not found".
+    fd = system.open_or_create(file.path);
+    if (fd < 0) {
+      refuse(open_failure(-fd, mode),
+             about(shown, file.path, "cannot create what it names: " + os::error_text(-fd)));
+    }
+    return fd;
+  }
+  fd = system.create_file(file.path);
+  if (fd < 0) {
+    std::string detail = about(shown, file.path, "cannot create: " + os::error_text(-fd));
+    refuse(
+        fd == -ENOSPC || fd == -os::kErrorQuotaExceeded ? kTooManyFiles : open_failure(-fd, mode),
+        detail);
+  }
+  return fd;
+}
+
+}  // namespace
+
+void open_channel(std::string_view path, int number, int record_length, ChannelMode mode,
+                  CallSite site) {
+  note_call_site(site);
+  if (path.empty()) raise_failure(kBadFileNameOrNumber);
+  // What any failure of the open concerns, unless a step says more.
+  std::string shown = shown_path(path);
+  set_failure_detail(shown);
+  DeviceName device = colon_device_of(path);
+  NormalisedPath normalised;
+  if (device == DeviceName::kUnavailable) {
+    refuse(kDeviceUnavailable, shown + " (a device this system has not got)");
+  }
+  if (device == DeviceName::kNone) {
+    normalised = normalise_path(path);
+    if (normalised.has_wildcard) raise_failure(kBadFileName);
+  } else {
+    // "scrn:" and "SCRN:" are the same device, whatever follows the colon.
+    for (char c : path.substr(0, 5)) normalised.full += to_capital(c);
+  }
+  // -1 asks for something that no program of the system uses.
+  if (number < 1 || number > kMaxChannel) raise_failure(kBadFileNameOrNumber);
+  if (g_channels[number]) raise_failure(kFileAlreadyOpen);
+  if (record_length <= 0 && record_length != kDefaultRecordLength) {
+    raise_failure(kIllegalFunctionCall);
+  }
+  // The keyboard only gives bytes and the screen only takes them.
+  if ((device == DeviceName::kKeyboard && mode != ChannelMode::kInput) ||
+      (device == DeviceName::kScreen && mode != ChannelMode::kOutput)) {
+    raise_failure(kBadFileMode);
+  }
+  if (mode == ChannelMode::kOutput) {
+    for (const auto& other : g_channels) {
+      if (other && other->full_path == normalised.full) raise_failure(kFileAlreadyOpen);
+    }
+  }
+  if (device == DeviceName::kNone) device = reserved_device_of(normalised.full);
+  if (device == DeviceName::kUnavailable) {
+    refuse(kDeviceUnavailable, shown + " (a device this system has not got)");
+  }
+
+  auto channel = std::make_unique<Channel>();
+  channel->number = number;
+  channel->mode = mode;
+  channel->full_path = normalised.full;
+  channel->shown_path = shown;
+  os::System& system = os::current_system();
+  os::FileKind kind = os::FileKind::kCharDevice;
+  // From before a file is created or emptied until it is closed whole.
+  bool console = device == DeviceName::kKeyboard || device == DeviceName::kScreen ||
+                 device == DeviceName::kConsole;
+  if (mode == ChannelMode::kOutput && !console) os::hold_termination_signals();
+  switch (device) {
+    case DeviceName::kKeyboard:
+    case DeviceName::kScreen:
+    case DeviceName::kConsole:
+      channel->console = true;
+      channel->fd = mode == ChannelMode::kInput ? os::kStdin : os::kStdout;
+      channel->host_path = mode == ChannelMode::kInput ? "standard input" : "standard output";
+      break;
+    case DeviceName::kNull:
+      channel->host_path = os::kNullDevicePath;
+      channel->fd =
+          open_host_file({HostFile::Status::kFound, channel->host_path, 0, {}}, mode, shown);
+      break;
+    case DeviceName::kNone:
+    case DeviceName::kUnavailable: {
+      HostFile file = locate_on_host(normalised);
+      channel->host_path = file.path;
+      channel->fd = open_host_file(file, mode, shown);
+      break;
+    }
+  }
+  if (!channel->console) {
+    int error = system.kind_of(channel->fd, kind);
+    if (error < 0 || kind == os::FileKind::kDirectory) {
+      system.close(channel->fd);
+      if (error < 0) refuse(open_failure(-error, mode), about(*channel, os::error_text(-error)));
+      refuse(kPathFileAccessError, about(*channel, "a directory, not a file"));
+    }
+  }
+  channel->device = kind != os::FileKind::kRegular;
+  // A terminal or serial line would turn each line feed of a bulletin into
+  // a carriage return and a line feed; the bytes must pass as written.
+  if (channel->device && !channel->console && mode == ChannelMode::kOutput &&
+      system.is_terminal(channel->fd)) {
+    channel->raw_terminal = system.enter_raw_output_mode(channel->fd) == 0;
+    // Even a crash must leave the terminal as it was found.
+    if (channel->raw_terminal) os::restore_terminal_on_crash_signals();
+  }
+  channel->capacity = channel->device               ? 1
+                      : mode == ChannelMode::kInput ? kInputBlockBytes
+                                                    : kChannelBufferBytes;
+  channel->buffer = std::make_unique_for_overwrite<std::uint8_t[]>(channel->capacity);
+  channel->truncate_pending = mode == ChannelMode::kOutput && !channel->device;
+  g_channels[number] = std::move(channel);
+  clear_failure_detail();
+}
+
+void close_channels(std::initializer_list<int> numbers, CallSite site) {
+  note_call_site(site);
+  if (numbers.size() == 0) {
+    for (int number = 1; number <= kMaxChannel; ++number) {
+      if (g_channels[number]) close_one(number);
+    }
+    return;
+  }
+  for (int number : numbers) {
+    if (number >= 1 && number <= kMaxChannel && g_channels[number]) close_one(number);
+  }
+}
+
+Channel* find_channel(int number) {
+  if (number < 1 || number > kMaxChannel) return nullptr;
+  return g_channels[number].get();
+}
+
+void channel_put_byte(Channel& channel, std::uint8_t byte) {
+  if (channel.write_failed) return;
+  if (channel.fill == channel.capacity) {
+    int failure = write_out(channel);
+    if (failure != 0) raise_failure(failure);
+  }
+  channel.buffer[channel.fill++] = byte;
+  if (byte == '\r') {
+    channel.column = 0;
+  } else if (byte >= 32) {
+    ++channel.column;  // wraps after 255, as the 8-bit column does
+  }
+}
+
+int channel_take_byte_slow(Channel& channel) {
+  channel.took_byte = false;
+  if (channel.at_end) return -1;
+  if (channel.next == channel.fill) {
+    long n = os::current_system().read(channel.fd, channel.buffer.get(), channel.capacity);
+    if (n < 0) {
+      refuse(read_failure(static_cast<int>(-n), channel.device),
+             about(channel, os::error_text(static_cast<int>(-n))));
+    }
+    channel.fill = static_cast<std::size_t>(n);
+    channel.next = 0;
+    channel.limit = 0;
+    if (n == 0) {
+      channel.at_end = true;
+      return -1;
+    }
+    const void* stop = std::memchr(channel.buffer.get(), 26, channel.fill);
+    channel.limit = stop ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) -
+                                                    channel.buffer.get())
+                         : channel.fill;
+  }
+  // Only byte 26 stops the fast path inside the buffer: end of data.
+  if (channel.next == channel.limit) {
+    channel.at_end = true;
+    return -1;
+  }
+  channel.took_byte = true;
+  return channel.buffer[channel.next++];
+}
+
+void reset_channels() {
+  for (auto& channel : g_channels) {
+    if (channel && channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
+    if (channel && !channel->console) os::current_system().close(channel->fd);
+    channel.reset();
+  }
+}
+
+}  // namespace felt

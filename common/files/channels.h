@@ -1,0 +1,122 @@
+// Numbered channels: files opened on a path under a number from 1 to 255,
+// each with its mode, its buffer, its column for output and its read
+// position for input. Output goes to a disk file in 512-byte write-outs;
+// input is read from one in larger blocks, which no file or screen can
+// tell apart; a device takes and gives one byte at a time.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/failures/call_site.h"
+
+namespace felt {
+
+enum class ChannelMode : int { kInput = 1, kOutput = 2 };
+
+constexpr std::size_t kChannelBufferBytes = 512;
+constexpr std::size_t kInputBlockBytes = std::size_t{64} * 1024;
+constexpr int kDefaultRecordLength = -1;
+
+struct Channel {
+  int number = 0;
+  ChannelMode mode = ChannelMode::kInput;
+  std::string full_path;  // the normalised DOS form
+  // For diagnostics: the path as given, in capitals, and the host file.
+  std::string shown_path;
+  std::string host_path;
+  int fd = -1;
+  bool device = false;
+  // Standard input or output (KYBD:, SCRN:, CONS:, CON): the program's own,
+  // never closed by the channel.
+  bool console = false;
+  // A terminal switched to raw output for the channel's life.
+  bool raw_terminal = false;
+  bool truncate_pending = false;
+  bool write_failed = false;                   // never written to again; its bytes are dropped
+  std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
+  // `capacity` bytes, left unset until read or written: an input block that
+  // a small file fills only in part touches no more memory than it holds.
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
+  // Output: printable bytes since the last carriage return, modulo 256.
+  std::uint8_t column = 0;
+  // Input.
+  std::size_t next = 0;    // next byte of `buffer` to take
+  std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
+  bool at_end = false;     // end of data reached; lasts until the close
+  bool took_byte = false;  // the last take gave a byte, not end of data
+};
+
+// Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is
+// -1 for the default. Raises "Bad file name or number", "Bad file name",
+// "File already open", "Illegal function call", "File not found", "Path not
+// found", "Too many files", "Permission denied", "Path/File access error",
+// "Device I/O error" or "Device unavailable". An existing file opened for
+// output is emptied only when its first bytes are written out or at close.
+// SCRN: and CONS: (output only) are standard output, KYBD: (input only)
+// standard input, each with a one-byte buffer; the wrong mode gives "Bad
+// file mode". COM1:, COM2:, LPT1: to LPT3: and PIPE: give "Device
+// unavailable". A last component named NUL (any extension, any directory)
+// is the null device, CON standard input or output by the mode, AUX, PRN,
+// COM1 to COM4 and LPT1 to LPT3 "Device unavailable". A terminal opened as
+// a device takes the bytes untranslated until the close. Channel number -1
+// gives "Bad file name or number".
+void open_channel(std::string_view path, int number, int record_length, ChannelMode mode,
+                  CallSite site = CallSite::current());
+
+// Closes each listed channel that is open, writing out its buffer; numbers
+// not open are passed over. The empty list closes every channel. A refused
+// write-out or close raises its failure after the channel is released.
+void close_channels(std::initializer_list<int> numbers = {}, CallSite site = CallSite::current());
+
+// The open channel under `number`, or nullptr.
+Channel* find_channel(int number);
+
+// Output: adds one byte to the channel's buffer, writing out the full
+// buffer first; keeps the column. Raises "Disk full" and the other
+// write-out failures.
+void channel_put_byte(Channel& channel, std::uint8_t byte);
+
+// Input: the next byte, or -1 at end of data (the physical end or the first
+// byte 26). Raises "Device I/O error" or "Path/File access error" when a
+// read is refused. Inline: the field reader takes every byte through it.
+int channel_take_byte_slow(Channel& channel);
+inline int channel_take_byte(Channel& channel) {
+  if (channel.next < channel.limit) {
+    channel.took_byte = true;
+    return channel.buffer[channel.next++];
+  }
+  return channel_take_byte_slow(channel);
+}
+
+// Input: the bytes in the buffer that can be taken now without a read, up
+// to (not including) a byte 26; empty when the buffer is used up. Taking
+// them is `channel_consume`: the field reader moves over runs of ordinary
+// bytes at once.
+inline std::string_view channel_available(const Channel& channel) {
+  return {reinterpret_cast<const char*>(channel.buffer.get()) + channel.next,
+          channel.limit - channel.next};
+}
+inline void channel_consume(Channel& channel, std::size_t count) {
+  channel.next += count;
+  if (count > 0) channel.took_byte = true;
+}
+
+// Makes the byte just taken the next one to be taken again; after end of
+// data it does nothing, since end of data lasts anyway.
+inline void channel_push_back(Channel& channel) {
+  if (channel.took_byte) {
+    --channel.next;
+    channel.took_byte = false;
+  }
+}
+
+// Forgets every channel without writing anything: a fresh start for a
+// program run (or a test). Open descriptors are closed.
+void reset_channels();
+
+}  // namespace felt

@@ -1,0 +1,49 @@
+// How a program starts, runs its main routine and ends: normally, through
+// the failure path, or through the break. The frame alone catches failures.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/failures/call_site.h"
+#include "common/failures/end_requests.h"
+
+namespace felt {
+
+// Exit statuses: a failure must never look like success to a script.
+constexpr int kExitNormal = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitBreak = 130;
+// Plus the signal's number, after a hang-up or termination that was held
+// until the file being written was closed.
+constexpr int kExitSignalBase = 128;
+
+struct ProgramInfo {
+  std::string_view module_name;  // FELTRANK, FELTCONF or FELTWIPE
+  std::uint16_t routine_block;   // first half of every failure location
+  bool takes_break_keys;         // only the setup dialogue can be broken off
+};
+
+// Runs the start-up, `main_routine` and the ending sequence, and gives the
+// exit status: kExitNormal, kExitFailure after a failure report or a
+// start-up failure ("Out of memory" when the text store cannot be had),
+// kExitBreak, or kExitSignalBase + the number of a held termination signal
+// (which wins over a failure reported while the files were closed). Never exits the process itself,
+// so tests can run a whole program in-process.
+int run_program(const ProgramInfo& program, const std::function<void()>& main_routine);
+
+// Ends the program normally: every channel closed, exit status 0.
+[[noreturn]] void end_program(CallSite site = CallSite::current());
+
+// The failure report: line end, text, " in module ", the 8-character module
+// name, " at address ", the location, line end.
+std::string failure_report(int number, std::string_view module_name, std::uint16_t routine_block,
+                           std::uint16_t call_site_code);
+
+// The short report of a failure found before the main routine runs: line
+// end, `text`, line end, with no location.
+std::string start_up_failure_report(std::string_view text);
+
+}  // namespace felt
