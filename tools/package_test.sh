@@ -133,7 +133,7 @@ root sed -i -e "s|^FELT_DOOR_DIRECTORY=.*|FELT_DOOR_DIRECTORY=$game|" \
   -e "s|^#FELT_DRIVE_C=.*|FELT_DRIVE_C=$drive|" /etc/default/velvet-felt
 grep -qx "FELT_DRIVE_C=$drive" /etc/default/velvet-felt || fail "the settings hold no FELT_DRIVE_C line"
 # Turned on as the README says: the user in place of bbs, the # removed.
-root sed -i "s|^#\(.*\) bbs \(.*\)$|\1 $user \2|" /etc/cron.d/velvet-felt
+root sed -i "s|^#\([0-9].*\) bbs \(.*\)$|\1 $user \2|" /etc/cron.d/velvet-felt
 cron_line=$(grep -E '^[0-9]' /etc/cron.d/velvet-felt) || fail "the cron line was not turned on"
 read -r _ _ _ _ _ cron_user cron_command <<<"$cron_line"
 [ "$cron_user" = "$user" ] || fail "the cron line runs as $cron_user"
