@@ -3,9 +3,12 @@
 # and checks that it does what its text says. Each example is restated here
 # and first looked up, word for word, in the document that shows it, so a
 # changed example fails until this script is changed with it.
+# Every scheduled command of these documents and of the packaged job takes
+# its standard input from the null device.
 # Not run here: tools/demo.sh, tools/test.sh and the sanitizer run (CI runs
-# them as they are), the package commands (tools/package_test.sh), and the
-# long fuzzing, benchmark and rendering commands for developers.
+# them as they are), the package commands and the installed job
+# (tools/package_test.sh), and the long fuzzing and benchmark commands for
+# developers.
 # Usage: tools/doc_examples_test.sh [build-directory-with-the-programs]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,14 +40,6 @@ demo_dir() {
   cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$dir"
   echo "$dir"
 }
-# A stand-in for mail(1): keeps the subject, the recipient and the text.
-mkdir "$scratch/mailbin"
-cat >"$scratch/mailbin/mail" <<'EOF'
-#!/bin/sh
-{ echo "mail $*"; cat; } >>"$MAILBOX"
-EOF
-chmod +x "$scratch/mailbin/mail"
-export MAILBOX=$scratch/mailbox
 crlf() { printf '%s\r\n' "$@"; }
 
 # --- README: install with CMake (Make or Ninja, whichever CMake picks).
@@ -67,7 +62,7 @@ check "README: cmake build and install into a prefix" install_example
 package_name() {
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-  shows README.md "(cd build && cpack -G DEB) && dpkg -i build/velvet-felt_${version}_*.deb"
+  shows README.md "(cd build-package && cpack -G DEB) && dpkg -i build-package/velvet-felt_${version}_*.deb"
 }
 check "README: the package's file name carries the version" package_name
 
@@ -104,25 +99,6 @@ every_default() {
   cmp -s "$dir/FELT.CFG" <(crlf "" "" "" "" bull.ans bull.asc "")
 }
 check "feltconf(1): every default" every_default
-
-# --- The nightly job of the README, in a demo directory, with mail caught.
-nightly_job() {
-  shows README.md '# /etc/cron.daily/felt-bulletins' || return 1
-  local dir job status
-  dir=$(demo_dir)
-  job=$scratch/nightly.sh
-  awk '/^# \/etc\/cron.daily\/felt-bulletins/ {on = 1; print "#!/bin/sh"} on && /^```/ {exit}
-       on {print}' README.md | sed "s|/srv/bbs/doors/felt|$dir|" >"$job"
-  rm -f "$MAILBOX"
-  PATH="$scratch/mailbin:$PATH" sh "$job" || return 1
-  [ ! -e "$MAILBOX" ] && [ -f "$dir/BULL.ANS" ] || return 1
-  rm "$dir/PLAYERIN.DAT"
-  PATH="$scratch/mailbin:$PATH" sh "$job"
-  status=$?
-  [ "$status" -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX" &&
-    grep -q '^mail -s Velvet Felt bulletins sysop$' "$MAILBOX" && ! grep -q $'\r' "$MAILBOX"
-}
-check "README: the nightly job mails nothing on success, the report without CRs on failure, and exits 1" nightly_job
 
 # --- README, feltrank(1): previewing the colour bulletin.
 preview() {
@@ -293,68 +269,149 @@ feltwipe_arguments() {
 }
 check "feltwipe(1): another argument exits 2 and touches nothing; --version answers" feltwipe_arguments
 
-# --- examples/: the nightly job, as cron and as systemd run it.
-bulletins_script() {
-  local dir status
-  dir=$(demo_dir)
-  rm -f "$MAILBOX"
-  PATH="$scratch/mailbin:$PATH" examples/felt-bulletins.sh "$dir" felt.cfg sysop </dev/null || return 1
-  [ ! -e "$MAILBOX" ] && [ -f "$dir/BULL.ANS" ] || return 1
-  rm "$dir/PLAYERIN.DAT"
-  PATH="$scratch/mailbin:$PATH" examples/felt-bulletins.sh "$dir" felt.cfg sysop </dev/null
-  status=$?
-  [ "$status" -eq 1 ] && grep -q '^mail -s Velvet Felt bulletins failed sysop$' "$MAILBOX" &&
-    grep -q "File not found in module FELTRANK" "$MAILBOX" && ! grep -q $'\r' "$MAILBOX" || return 1
-  # Without a mail command the report goes to standard error, which cron
-  # mails and systemd keeps.
-  mkdir -p "$scratch/nomail"
-  ln -sf "$(command -v tr)" "$(command -v sh)" "$(command -v printf 2>/dev/null || echo /usr/bin/printf)" \
-    "$scratch/nomail/" 2>/dev/null
-  local errors
-  errors=$(PATH="$build:$scratch/nomail" /bin/sh examples/felt-bulletins.sh "$dir" felt.cfg 2>&1 >/dev/null)
-  [ $? -eq 1 ] && grep -q "File not found in module FELTRANK" <<<"$errors"
+# --- packaging/: the nightly job, from this checkout with settings of its
+# own, as cron and systemd run it: with none of this shell's variables and
+# standard input from the null device. Its commands come from a directory
+# that holds only the tools it needs, so that an installed feltrank is never
+# found instead of the built one.
+mkdir "$scratch/tools"
+ln -s "$(command -v tr)" "$(command -v sed)" "$(command -v date)" "$scratch/tools/"
+job_settings() {  # job_settings DOOR [LOG]: the shipped settings, for a door
+  sed -e "s|^FELT_DOOR_DIRECTORY=.*|FELT_DOOR_DIRECTORY=$1|" \
+    -e "s|^FELT_FAILURE_LOG=.*|FELT_FAILURE_LOG=${2-}|" packaging/velvet-felt.default \
+    >"$scratch/job.settings"
 }
-check "examples: felt-bulletins.sh exits 0 quietly, or mails the report and exits 1" bulletins_script
-
-cron_entry() {
-  local line command dir
-  line=$(grep -E '^[0-9*]' examples/felt-bulletins.cron) || return 1
-  # Minute, hour, day, month, weekday, user, then the command.
-  command=$(awk '{for (i = 7; i <= NF; i++) printf "%s%s", $i, (i < NF ? " " : "")}' <<<"$line")
-  dir=$(demo_dir)
-  rm "$dir/PLAYERIN.DAT"
-  rm -f "$MAILBOX"
-  (cd / && PATH="$root/examples:$scratch/mailbin:$PATH" sh -c "${command//\/srv\/bbs\/doors\/felt/$dir}" </dev/null)
-  [ $? -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX"
+run_job() {  # run_job PATH [SETTINGS]: the status in $status; job.out, job.err
+  status=0
+  env -i PATH="$1" packaging/felt-bulletins "${2-$scratch/job.settings}" </dev/null \
+    >"$scratch/job.out" 2>"$scratch/job.err" || status=$?
 }
-check "examples: the cron entry's command runs the job and reports a failure" cron_entry
+says() {  # says FILE LINE...: FILE holds these lines, byte for byte
+  cmp -s "$1" <(shift && printf '%s\n' "$@") || { echo "     $1 says:"; cat -A "$1"; return 1; }
+}
+# The report of a run in DIR without PLAYERIN.DAT, after the lines given:
+# the failure report and the diagnostic, without the failing step's address
+# and the diagnostic's reason, which are feltrank's to tell.
+missing_players() {  # missing_players FILE DIR [LINE...]
+  local file=$1 dir=$2
+  shift 2
+  sed -E -e 's/(address 1F2A:)[0-9A-F]{4}$/\1XXXX/' -e 's/(PLAYERIN\.DAT) \(.*\)$/\1 (...)/' \
+    "$file" >"$file.seen"
+  says "$file.seen" "$@" "felt-bulletins: feltrank felt.cfg failed with exit status 1 in $dir:" \
+    "File not found in module FELTRANK at address 1F2A:XXXX" "feltrank: File not found: PLAYERIN.DAT (...)"
+}
+quiet() { [ ! -s "$scratch/job.out" ] && [ ! -s "$scratch/job.err" ]; }
 
-systemd_service() {
-  local exec dir status
-  grep -qx 'StandardInput=null' examples/felt-bulletins.service &&
-    grep -qx 'WorkingDirectory=/srv/bbs/doors/felt' examples/felt-bulletins.service &&
-    grep -qx 'OnCalendar=\*-\*-\* 04:05:00' examples/felt-bulletins.timer || return 1
-  if command -v systemd-analyze >/dev/null 2>&1; then
-    # The units as installed, with the job where this checkout has it.
-    mkdir -p "$scratch/units"
-    sed "s|/usr/local/bin/felt-bulletins.sh|$root/examples/felt-bulletins.sh|" \
-      examples/felt-bulletins.service >"$scratch/units/felt-bulletins.service"
-    cp examples/felt-bulletins.timer "$scratch/units/"
-    (cd "$scratch/units" && systemd-analyze verify --man=no felt-bulletins.service \
-      felt-bulletins.timer) || return 1
-  fi
-  exec=$(sed -n 's/^ExecStart=//p' examples/felt-bulletins.service)
-  exec=${exec//\/usr\/local\/bin\/felt-bulletins.sh/$root/examples/felt-bulletins.sh}
+nightly_job() {
+  local dir path="$build:$scratch/tools"
   dir=$(demo_dir)
-  (cd "$dir" && PATH="$scratch/mailbin:$PATH" sh -c "$exec" </dev/null) && [ -f "$dir/BULL.ANS" ] ||
+  job_settings "$dir"
+  run_job "$path"
+  [ "$status" -eq 0 ] && quiet && [ -f "$dir/BULL.ASC" ] && [ -f "$dir/BULL.ANS" ] || return 1
+  rm "$dir/PLAYERIN.DAT"
+  run_job "$path"
+  [ "$status" -eq 1 ] && [ ! -s "$scratch/job.out" ] && missing_players "$scratch/job.err" "$dir" ||
     return 1
-  rm "$dir/PLAYERIN.DAT"
-  rm -f "$MAILBOX"
-  (cd "$dir" && PATH="$scratch/mailbin:$PATH" sh -c "$exec" </dev/null)
-  status=$?
-  [ "$status" -eq 1 ] && grep -q "File not found in module FELTRANK" "$MAILBOX"
+  # Into the settings' log, after the time.
+  job_settings "$dir" "$scratch/job.log"
+  run_job "$path"
+  [ "$status" -eq 1 ] && quiet &&
+    grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} felt' "$scratch/job.log" &&
+    sed -E '1s/^[0-9-]{10} [0-9:]{8} //' "$scratch/job.log" >"$scratch/job.logged" &&
+    missing_players "$scratch/job.logged" "$dir" || return 1
+  # A log that cannot be written: standard error, saying so first.
+  job_settings "$dir" "$scratch/nodir/job.log"
+  run_job "$path"
+  [ "$status" -eq 1 ] &&
+    missing_players "$scratch/job.err" "$dir" "felt-bulletins: cannot write the log $scratch/nodir/job.log" ||
+    return 1
+  # No feltrank: the shell's status and its word.
+  job_settings "$dir"
+  run_job "$scratch/tools"
+  [ "$status" -eq 127 ] &&
+    grep -qxF "felt-bulletins: feltrank felt.cfg failed with exit status 127 in $dir:" "$scratch/job.err" &&
+    grep -q 'feltrank: not found' "$scratch/job.err" || return 1
+  # No settings, and no door directory.
+  run_job "$path" "$scratch/none.settings"
+  [ "$status" -eq 1 ] &&
+    says "$scratch/job.err" "felt-bulletins: cannot read the settings $scratch/none.settings" || return 1
+  job_settings "$scratch/nodoor"
+  run_job "$path"
+  [ "$status" -eq 1 ] && says "$scratch/job.err" \
+    "felt-bulletins: cannot enter the door directory $scratch/nodoor (FELT_DOOR_DIRECTORY in $scratch/job.settings)"
 }
-check "examples: the systemd service's command in its working directory, failing as a unit would" systemd_service
+check "packaging: the job is quiet on success; on a failure it reports it and exits non-zero" nightly_job
+
+# The drive variables of the settings reach feltrank.
+job_drive() {
+  local c=$scratch/jobdrive/c
+  mkdir -p "$c/BBS/BULLETIN" "$c/BBS/DOORS/FELT"
+  cp examples/demo/PLAYERIN.DAT "$c/BBS/DOORS/FELT"
+  crlf "C:\\BBS\\DOOR.SYS" BBS Sam Sysop 'C:\BBS\BULLETIN\BULL.ANS' 'C:\BBS\BULLETIN\BULL.ASC' 2 \
+    >"$c/BBS/DOORS/FELT/FELT.CFG"
+  job_settings "$c/BBS/DOORS/FELT"
+  grep -qx '#FELT_DRIVE_C=/srv/dosemu/c' "$scratch/job.settings" || return 1
+  sed -i "s|^#FELT_DRIVE_C=.*|FELT_DRIVE_C=$c|" "$scratch/job.settings"
+  run_job "$build:$scratch/tools"
+  [ "$status" -eq 0 ] && [ -f "$c/BBS/BULLETIN/BULL.ANS" ] && [ -f "$c/BBS/BULLETIN/BULL.ASC" ]
+}
+check "packaging: FELT_DRIVE_C in the job's settings maps the configuration's drive" job_drive
+
+# README: the cron line that turning the job on gives.
+cron_line() {
+  local line
+  line=$(sed -n 's/^#\([0-9].*\)$/\1/p' packaging/velvet-felt.cron)
+  [ "$line" = '5 4 * * * bbs [ -x /usr/bin/feltrank ] && /usr/lib/velvet-felt/felt-bulletins </dev/null' ] &&
+    shows README.md "$line"
+}
+check "README: the cron line shown is the shipped one, turned on" cron_line
+
+# --- Every scheduled command takes its standard input from the null
+# device, so that a failing run ends instead of waiting for a key: each cron
+# line, turned on or commented out, has </dev/null; each systemd service
+# StandardInput=null; each Windows task <NUL; the job's own run of feltrank
+# </dev/null. Each kind must be found, so that a changed layout fails here
+# instead of passing unread.
+scheduled_commands() {
+  local file line bad=0 cron=0 units=0 tasks=0 jobs=0
+  local cron_entry='^[#[:space:]]*(@[a-z]+|([0-9*,/-]+[[:space:]]+){5})[a-z_][a-z0-9_-]*[[:space:]]+[^[:space:]]'
+  for file in README.md man/*.1 $(find examples packaging -type f | sort); do
+    while IFS= read -r line; do
+      cron=$((cron + 1))
+      [[ $line == *'</dev/null'* ]] || { echo "     $file, no </dev/null: $line"; bad=1; }
+    done < <(grep -E "$cron_entry" "$file")
+    while IFS= read -r line; do
+      tasks=$((tasks + 1))
+      [[ $line == *'<NUL'* ]] || { echo "     $file, no <NUL: $line"; bad=1; }
+    done < <(grep -Ei 'schtasks|cmd(\.exe)? /c' "$file")
+    if grep -q '^ExecStart=' "$file"; then
+      units=$((units + 1))
+      grep -qx 'StandardInput=null' "$file" || { echo "     $file: no StandardInput=null"; bad=1; }
+    fi
+    if [ "$(head -c 2 "$file")" = '#!' ]; then
+      while IFS= read -r line; do
+        jobs=$((jobs + 1))
+        [[ $line == *'</dev/null'* ]] || { echo "     $file, no </dev/null: $line"; bad=1; }
+      done < <(grep -E '(\$\(|^[[:space:]]*)feltrank ' "$file")
+    fi
+  done
+  echo "     $cron cron lines, $units services, $tasks Windows tasks, $jobs runs in job scripts"
+  [ "$bad" -eq 0 ] && [ "$cron" -ge 2 ] && [ "$units" -ge 1 ] && [ "$tasks" -ge 1 ] && [ "$jobs" -ge 1 ]
+}
+check "README, manual pages, examples, packaging: every scheduled command reads the null device" scheduled_commands
+
+# --- README: a bulletin rendered to a picture, given by a relative name
+# (with ansilove, which CI installs; not run without it).
+render_picture() {
+  shows README.md '`tools/render_bulletin.sh BULL.ANS` renders it to a picture, `BULL.ANS.png`' ||
+    return 1
+  command -v ansilove >/dev/null 2>&1 || { echo "     ansilove is missing: not run"; return 0; }
+  local dir
+  dir=$(demo_dir)
+  (cd "$dir" && feltrank felt.cfg && "$root/tools/render_bulletin.sh" BULL.ANS >/dev/null) || return 1
+  [ "$(head -c 8 "$dir/BULL.ANS.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
+}
+check "README: render_bulletin.sh renders the bulletin it is given" render_picture
 
 echo "doc examples: $failures failed"
 [ "$failures" -eq 0 ]

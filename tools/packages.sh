@@ -10,9 +10,12 @@ felt_build_packages=(cmake g++)
 # manual-page check.
 felt_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config
                     python3 man-db)
+# The Debian package's test: dpkg-shlibdeps (dpkg-dev) for its Depends,
+# lintian, systemd-analyze (systemd) for its units, and man for its pages.
+felt_package_packages=(dpkg-dev lintian systemd man-db)
 # CI alone: the fuzz targets and the lint need clang and its tools; the
-# Debian package needs dpkg-dev's dpkg-shlibdeps.
-felt_ci_packages=(clang clang-format clang-tidy libclang-rt-dev dpkg-dev)
+# package's test; ansilove for the documented picture command.
+felt_ci_packages=(clang clang-format clang-tidy libclang-rt-dev "${felt_package_packages[@]}" ansilove)
 # The cross-compilers and emulators of the cross-target tests.
 felt_cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user)
 # The Windows programs under Wine: wine64 is the emulator, and wine brings the
@@ -37,8 +40,8 @@ felt_has_package() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
 }
 
-# The missing packages of the groups named (build, test, ci, cross, bench,
-# render), one a line.
+# The missing packages of the groups named (build, test, package, ci, cross,
+# bench, render), one a line.
 felt_missing_packages() {
   local group package
   for group in "$@"; do
@@ -52,7 +55,7 @@ felt_missing_packages() {
           echo ninja-build
         fi
         ;;
-      test)
+      test | package)
         # The tests run as an unprivileged user through setpriv, which newer
         # releases ship in a package of its own.
         if ! command -v setpriv >/dev/null 2>&1; then

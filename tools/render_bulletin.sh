@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Regenerates docs/colour-bulletin.png, the colour bulletin of the demo as a
-# caller's ANSI terminal shows it. Needs Debian's ansilove.
-# Usage: tools/render_bulletin.sh [build-directory]
+# Renders a colour bulletin to a PNG picture as a caller's ANSI terminal
+# shows it (80 columns, code page 437), with Debian's ansilove. Without an
+# argument it builds the demo (tools/demo.sh, in build/) and renders the
+# demo's bulletin to docs/colour-bulletin.png, the README's picture.
+# Usage: tools/render_bulletin.sh [BULLETIN [PICTURE]]
+# (PICTURE defaults to the bulletin's name with .png added: BULL.ANS.png)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build}
-source tools/packages.sh
-felt_install_packages build render
-bash tools/demo.sh "$build" >/dev/null
-ansilove -q -c 80 -o docs/colour-bulletin.png "$build/demo/BULL.ANS"
-echo "wrote docs/colour-bulletin.png"
+repository=$(cd "$(dirname "$0")/.." && pwd)
+source "$repository/tools/packages.sh"
+felt_install_packages render
+if [ $# -eq 0 ]; then
+  bash "$repository/tools/demo.sh" "$repository/build" >/dev/null
+  bulletin=$repository/build/demo/BULL.ANS
+  picture=$repository/docs/colour-bulletin.png
+else
+  bulletin=$1
+  picture=${2:-$1.png}
+fi
+[ -f "$bulletin" ] || { echo "render_bulletin.sh: no bulletin $bulletin" >&2; exit 1; }
+ansilove -q -c 80 -o "$picture" "$bulletin"
+echo "wrote $picture"

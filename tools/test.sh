@@ -3,12 +3,13 @@
 # what the build and the tests need when it is missing. With
 # FELT_SANITIZE=ON in the environment the build uses AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-# Usage: tools/test.sh [build-directory]
+# Usage: tools/test.sh [build-directory]   (default build-test, apart from
+# the build that a sysop installs from)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 felt_install_packages build test
-build=${1:-build}
+build=${1:-build-test}
 sanitize=${FELT_SANITIZE:-OFF}
 type=Release
 [ "$sanitize" = ON ] && type=Debug
