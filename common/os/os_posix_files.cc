@@ -58,7 +58,7 @@ long System::read(int fd, void* buffer, std::size_t count) {
   for (;;) {
     ssize_t n = ::read(fd, buffer, count);
     if (n >= 0) return n;
-    if (errno != EINTR || break_requested()) return negated_errno();
+    if (errno != EINTR || posix::g_break_requested) return negated_errno();
   }
 }
 

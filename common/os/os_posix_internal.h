@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 
 namespace felt::os::posix {
 
 // The failure of the call just made, as the layer gives it: -errno.
 inline int negated_errno() { return -errno; }
+
+// Set by the break signals' handler; a read that it interrupts gives up
+// instead of waiting on (os.h's `break_requested` reads it too).
+extern volatile sig_atomic_t g_break_requested;
 
 // The terminal's restorers, run at exit and from signal handlers: each one
 // async-signal-safe (write and tcsetattr only).

@@ -12,11 +12,14 @@
 
 namespace felt::os {
 
+volatile sig_atomic_t posix::g_break_requested = 0;
+
 namespace {
+
+using posix::g_break_requested;
 
 // Set when the program was continued after a stop, for the dialogue to redraw.
 volatile sig_atomic_t g_continued = 0;
-volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_window_changed = 0;
 // The termination signals that this run holds back (those not blocked
 // already when the hold began), and the first one that arrived.
