@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/os/changed_terminals.h"
@@ -55,8 +54,9 @@ int switch_mode(int fd, DWORD (*change)(DWORD), DWORD (*fallback)(DWORD)) {
   });
 }
 
-// Switches the console to code page 437 with `set` unless `page` (what
-// `get` gives) is 437 already, holding the page found in `saved` first.
+// Switches the console's code page to 437 by `set` unless `get` gives 437
+// already. The page found is held in `saved` before the switch, and
+// forgotten when the switch is refused.
 void switch_code_page(UINT(WINAPI* get)(), BOOL(WINAPI* set)(UINT), volatile UINT& saved) {
   UINT page = get();
   if (page == 437) return;
