@@ -1,9 +1,9 @@
 // The operating-system layer: the only code that talks to the operating
-// system (os_posix.cc on Linux, os_windows.cc on Windows; the build picks
-// one). Every file, console, terminal, clock and working-directory access of
-// the programs goes through the current `System`, so that tests can swap in
-// one that fails any call with a chosen errno or takes fewer bytes than
-// offered.
+// system (the os_posix*.cc files on Linux, os_windows*.cc on Windows; the
+// build picks one set). Every file, console, terminal, clock and
+// working-directory access of the programs goes through the current
+// `System`, so that tests can swap in one that fails any call with a chosen
+// errno or takes fewer bytes than offered.
 //
 // Host paths are absolute with `/` as the separator on every platform. On
 // POSIX they start at `/` ("/srv/bbs/FELT.CFG"); on Windows they start with
