@@ -376,6 +376,7 @@ int channel_take_byte_slow(Channel& channel) {
       refuse(read_failure(static_cast<int>(-n), channel.device),
              about(channel, os::error_text(static_cast<int>(-n))));
     }
+    channel.buffer_offset += channel.fill;
     channel.fill = static_cast<std::size_t>(n);
     channel.next = 0;
     channel.limit = 0;

@@ -48,6 +48,7 @@ struct Channel {
   // Input.
   std::size_t next = 0;    // next byte of `buffer` to take
   std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
+  std::uint64_t buffer_offset = 0;  // where in the file `buffer` begins
   bool at_end = false;     // end of data reached; lasts until the close
   bool took_byte = false;  // the last take gave a byte, not end of data
 };
@@ -110,6 +111,12 @@ inline void channel_consume(Channel& channel, std::size_t count) {
   assert(count > 0 && count <= channel.limit - channel.next);
   channel.next += count;
   channel.took_byte = true;
+}
+
+// Input: where in the file, in bytes from its start, the next byte to take
+// stands (or the end of data, once it is reached).
+inline std::uint64_t channel_offset(const Channel& channel) {
+  return channel.buffer_offset + channel.next;
 }
 
 // Makes the byte just taken the next one to be taken again; after end of
