@@ -48,9 +48,10 @@ struct Channel {
   // Input.
   std::size_t next = 0;    // next byte of `buffer` to take
   std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
-  std::uint64_t buffer_offset = 0;  // where in the file `buffer` begins
   bool at_end = false;     // end of data reached; lasts until the close
   bool took_byte = false;  // the last take gave a byte, not end of data
+  // Where in the file `buffer` begins, in bytes from the file's start.
+  std::uint64_t buffer_offset = 0;
 };
 
 // Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is

@@ -52,9 +52,9 @@ constexpr DecisionTable decision_table(FieldKind kind) {
   for (char c : decisions_of(kind)) table[static_cast<unsigned char>(c)] = true;
   return table;
 }
-inline constexpr std::array<DecisionTable, 3> kDecisionTables{
-    decision_table(FieldKind::kText), decision_table(FieldKind::kQuoted),
-    decision_table(FieldKind::kNumber)};
+inline constexpr std::array<DecisionTable, 3> kDecisionTables{decision_table(FieldKind::kText),
+                                                              decision_table(FieldKind::kQuoted),
+                                                              decision_table(FieldKind::kNumber)};
 
 constexpr bool needs_decision(char c, FieldKind kind) {
   return kDecisionTables[static_cast<std::size_t>(kind)][static_cast<unsigned char>(c)];

@@ -86,8 +86,7 @@ void expect_scans_agree(std::string_view run, FieldKind kind, std::size_t offset
   const char* begin = buffer.data() + offset;
   const std::size_t expected = expected_run(run, kind);
   for (const NamedScan& scan : scans_of(kind)) {
-    const std::size_t got =
-        static_cast<std::size_t>(scan.scan(begin, begin + run.size()) - begin);
+    const std::size_t got = static_cast<std::size_t>(scan.scan(begin, begin + run.size()) - begin);
     EXPECT_EQ(got, expected) << scan.name << ", " << name_of(kind) << " field, run " << hex(run)
                              << "at offset " << offset;
   }
@@ -133,7 +132,8 @@ TEST(FieldBytes, EveryByteAtEveryPlace) {
 // a NUL may mark), several in one word, and runs that end inside a word or
 // a vector.
 TEST(FieldBytes, RandomRunsOfControlBytes) {
-  static const std::string kPool = std::string("\0\x01\t\r\n\x0c\x0e\x1a \",\x7f\x80\xff", 14) + "aZ1.-";
+  static const std::string kPool =
+      std::string("\0\x01\t\r\n\x0c\x0e\x1a \",\x7f\x80\xff", 14) + "aZ1.-";
   std::mt19937 random(20261213);
   for (int round = 0; round < 20000; ++round) {
     std::string run;

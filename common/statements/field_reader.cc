@@ -44,7 +44,13 @@ void check_raw_text_fits(std::size_t bytes) {
 }
 
 // The same, at once where the buffer holds the first byte and it is no
-// blank: the common field.
+// blank: the common field. Either way the buffer holds the first byte
+// afterwards.
+//
+// Here channel_offset(channel) is where the field begins in the file. It
+// is not noted for every field: that costs three instructions a field, a
+// sixtieth of a feltrank run over 5,119 players, for a figure that only a
+// failure needs.
 inline char start_field(Channel& channel) {
   const std::string_view run = channel_available(channel);
   if (run.empty() || run.front() == ' ') return start_field_past_blanks(channel);
@@ -100,8 +106,9 @@ inline RawField collect_field(Channel& channel) {
   bool spilled = false;
   // The bytes at the start of the run that belong to the raw text already:
   // a quoted field's opening double quote, which stays in the raw text so
-  // that the text value rule sees it.
+  // that the text value rule sees it. start_field left it in the buffer.
   std::size_t from = Kind == FieldKind::kQuoted ? 1 : 0;
+  assert(channel_available(channel).size() >= from);
   for (;;) {
     const std::string_view run = channel_available(channel);
     const char* const run_end = run.data() + run.size();
@@ -130,9 +137,10 @@ inline RawField collect_field(Channel& channel) {
       spill(held, false);
       return {g_raw, terminator};
     }
+    // A NUL, dropped inside quotes too, or a line feed that is no line
+    // end: the bytes behind it are not next to the raw text so far.
     spill(held, !spilled);
     spilled = true;
-    // A NUL is dropped, inside quotes too.
     if constexpr (Kind != FieldKind::kQuoted) {
       if (byte == '\n') pass_line_feeds<Kind>(channel);
     }
@@ -189,9 +197,8 @@ void begin_read(int channel_number, CallSite site) {
 Text read_text_field() {
   Channel& channel = statement_channel();
   if (start_field(channel) == '"') {
-    return read_field<FieldKind::kQuoted>(channel, [](std::string_view raw) {
-      return quoted_text_value_of(raw);
-    });
+    return read_field<FieldKind::kQuoted>(
+        channel, [](std::string_view raw) { return quoted_text_value_of(raw); });
   }
   return read_field<FieldKind::kText>(channel,
                                       [](std::string_view raw) { return text_value_of(raw); });
