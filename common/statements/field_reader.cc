@@ -34,7 +34,8 @@ void check_raw_text_fits(std::size_t bytes) {
 
 // Passes the blanks before a field (only blanks: a tab already belongs to
 // it) and gives the field's first byte, which it leaves on the channel.
-// Raises "Input past end of file" when the data ends first.
+// Raises "Input past end of file" when the data ends first. Out of line:
+// it keeps the rare blanks and block ends out of every read's way.
 [[gnu::noinline]] char start_field_past_blanks(Channel& channel) {
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
