@@ -7,7 +7,9 @@
 # digest of the number texts, their read-back and the demo bulletins
 # (tools/felt_digest.cc) must equal the Linux build's; a configuration naming
 # Wine's C: and Z: drives works; keys typed on a console reach feltconf and
-# the pause for a key as key events; the release zip holds what it should.
+# the pause for a key as key events, and feltconf's dialogue stands on the
+# console's own screen buffer as a terminal would show it; the release zip
+# holds what it should.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
@@ -44,6 +46,7 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Building the unit tests lists them, which runs them under Wine.
 cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
+  felt_console_screen_probe \
   felt_digest
 
 # The programs are linked statically: nothing but the system's own DLLs.

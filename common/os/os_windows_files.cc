@@ -132,6 +132,8 @@ long System::read(int fd, void* buffer, std::size_t count) {
 }
 
 long System::write(int fd, const void* buffer, std::size_t count) {
+  if (windows::is_console_output(handle_of(fd)))
+    return windows::write_console(handle_of(fd), buffer, count);
   DWORD offered = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
   DWORD written = 0;
   if (!::WriteFile(handle_of(fd), buffer, offered, &written, nullptr)) return negated_last_error();
