@@ -110,6 +110,11 @@ class System {
   // system can tell it; otherwise the negated errno (-ENOSYS where the
   // terminal must be asked with an escape sequence).
   virtual int cursor_column(int fd);
+  // True when a person can see the console and answer it: on Windows, when
+  // the process's window station is interactive (WSF_VISIBLE); a task that
+  // runs whether or not its user is logged on has one that nobody sees.
+  // Always true where the system has no window stations.
+  virtual bool interactive_window_station();
 
   // Clock.
   virtual LocalDate local_date();

@@ -268,6 +268,16 @@ int System::cursor_column(int fd) {
   return info.dwCursorPosition.X;
 }
 
+// A station whose flags cannot be read counts as one that nobody sees: a
+// pause that nobody answers would hold a nightly task for ever.
+bool System::interactive_window_station() {
+  USEROBJECTFLAGS flags{};
+  HWINSTA station = ::GetProcessWindowStation();
+  return station != nullptr &&
+         ::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+         (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 // The console shows and gives code page 437 itself; the code pages it had
 // are put back at every exit.
 bool locale_uses_utf8() {
