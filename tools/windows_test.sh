@@ -9,7 +9,8 @@
 # Wine's C: and Z: drives works; keys typed on a console reach feltconf and
 # the pause for a key as key events, and feltconf's dialogue stands on the
 # console's own screen buffer as a terminal would show it; the release zip
-# holds what it should.
+# holds the Windows manual and a nightly job script that works
+# (tools/windows_release_test.sh).
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
@@ -186,19 +187,10 @@ grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
 echo "== keys through the console's input buffer"
 FELT_WINE="$wine" python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
 
-echo "== the release zip"
+echo "== the release zip: its manual and nightly job"
 release=$(tools/windows_release.sh "$build" "$scratch")
-listing=$(unzip -Z1 "$release" | LC_ALL=C sort | tr '\n' ' ')
-name=$(basename "$release" .zip)
-expected_listing=""
-for file in CHANGELOG.md LICENSE.txt README.md feltconf.exe feltconf.txt feltrank.exe \
-  feltrank.txt feltwipe.exe feltwipe.txt; do
-  expected_listing+="$name/$file "
-done
-[ "$listing" = "$name/ $expected_listing" ] || fail "release: $release holds $listing"
 unzip -l "$release"
-unzip -p "$release" "$name/feltrank.txt" | grep -q $'^NAME\r$' ||
-  fail "release: feltrank.txt is no manual page as text with CR LF"
+bash tools/windows_release_test.sh "$release" "$scratch/release" "$demo/linux" || failed=1
 
 if [ -s "$FELT_WINE_RETRY_LOG" ]; then
   echo "Wine runs retried after the client lost its server:"

@@ -8,6 +8,9 @@ tests read feltconf's dialogue back from the console's own screen buffer
 (felt_console_screen_probe.exe types the keys and reads the buffer after
 each step), not from the terminal around it.
 Usage: tools/wine_console_test.py <windows-build-directory> <scratch-directory>
+   or: tools/wine_console_test.py --job <door-directory>
+(the nightly job script felt-bulletins.cmd there, on a console; its exit
+status, or None)
 (WINEPREFIX and WINEDEBUG as tools/windows_test.sh sets them; FELT_WINE
 names the command that runs a program under Wine, by default wine)."""
 import difflib
@@ -22,11 +25,12 @@ import termios
 import time
 
 
-def run(program, directory, keys, arguments=(), rows=25, columns=80):
+def run(program, directory, keys, arguments=(), rows=25, columns=80, limit=None):
     """Runs `program` with `arguments` in `directory` on a console of `rows`
     by `columns`, types `keys` (pairs of a text to wait for, then the bytes
-    to type), and gives the exit status (None when it did not end) and
-    everything the console showed."""
+    to type), and gives the exit status (None when it did not end within
+    `limit` seconds after the last key) and everything the console
+    showed."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(directory)
@@ -54,7 +58,7 @@ def run(program, directory, keys, arguments=(), rows=25, columns=80):
         read_for(30 if awaited else 0.4, awaited or None)
         os.write(fd, typed)
     # A program still waiting for a key after this did not take them.
-    end = time.time() + (15 if keys else 120)
+    end = time.time() + (limit or (15 if keys else 120))
     while time.time() < end:
         read_for(0.2)
         done, status = os.waitpid(pid, os.WNOHANG)
@@ -177,6 +181,12 @@ BBS Name? abcdefghijabcdefghijabcdefghi
 
 
 def main():
+    if sys.argv[1] == "--job":
+        # The nightly job script with its standard input on the console: its
+        # exit status, or None when it still ran after 60 seconds.
+        status, _ = run("cmd", sys.argv[2], [], ["/c", "felt-bulletins.cmd"], limit=60)
+        print(status)
+        return 0
     build, scratch = sys.argv[1], sys.argv[2]
     failed = []
 
