@@ -165,6 +165,42 @@ run_both "$setup" feltconf
 for what in status out FELT.CFG; do same "$setup" "$what"; done
 [ -s "$setup/windows/FELT.CFG" ] || fail "setup: no configuration written"
 
+echo "== names with bytes 128 to 255: their code page 437 characters on Windows"
+# A configuration written on the game's machine names b\x82.ans: Windows
+# gets Bé.ANS (Wine keeps it as UTF-8 on the Linux side), Linux the bytes.
+names=$scratch/names
+mkdir -p "$names/windows" "$names/linux"
+for side in windows linux; do
+  printf 'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nb\202.ans\r\nbull.asc\r\n3\r\n' \
+    >"$names/$side/FELT.CFG"
+  cp examples/demo/PLAYERIN.DAT "$names/$side"
+done
+run_both "$names" feltrank felt.cfg
+for what in status out BULL.ASC; do same "$names" "$what"; done
+cmp -s "$names/windows/Bé.ANS" "$names/linux/"$'B\202.ANS' ||
+  fail "names: Bé.ANS is not the Linux bulletin B\\x82.ANS ($(ls "$names/windows" | tr '\n' ' '))"
+# A configuration's name typed in feltconf: caf\x82.cfg writes CAFé.CFG.
+typed=$scratch/typed-name
+mkdir -p "$typed/windows" "$typed/linux"
+printf 'caf\202.cfg\r\r\r\r\r\r\r\r' >"$typed/input"
+run_both "$typed" feltconf
+same "$typed" status
+cmp -s "$typed/windows/CAFé.CFG" "$typed/linux/"$'CAF\202.CFG' ||
+  fail "names: no CAFé.CFG as Linux's CAF\\x82.CFG ($(ls "$typed/windows" | tr '\n' ' '))"
+# A working directory whose name holds a character that code page 437
+# lacks: a relative path there is a bad file name, and the diagnostic says
+# why.
+lacking=$scratch/lacking/中
+mkdir -p "$lacking"
+cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$lacking"
+status=0
+(cd "$lacking" && "$wine" "$windows_bin/feltrank.exe" felt.cfg >../out 2>../err) || status=$?
+[ "$status" = 1 ] &&
+  grep -q $'^Bad file name in module FELTRANK at address [0-9A-F:]*\r$' "$lacking/../out" ||
+  fail "names: feltrank in $lacking gave status $status and $(cat "$lacking/../out")"
+grep -q 'Bad file name: FELT.CFG (the working directory .* holds a character that code page 437 lacks)' \
+  "$lacking/../err" || fail "names: the diagnostic names no cause: $(cat "$lacking/../err")"
+
 echo "== --version and --help"
 for program in feltrank feltconf feltwipe; do
   for option in --version --help; do

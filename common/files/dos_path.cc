@@ -276,7 +276,12 @@ NormalisedPath normalise_path(std::string_view path) {
   } else {
     // The drive's current directory: the working directory's part on the
     // current drive, else the one the system keeps for the drive, else none.
-    add_working_directory(builder, map.rests[drive - 'A']);
+    const std::string& current = map.rests[drive - 'A'];
+    if (os::current_system().name_lost_a_character(current)) {
+      set_failure_detail(shown_path(path) + " (" + lost_character_reason(map, drive) + ")");
+      raise_failure(kBadFileName);
+    }
+    add_working_directory(builder, current);
   }
   ComponentBuilder component;
   bool has_wildcard = false;

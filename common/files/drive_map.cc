@@ -192,6 +192,17 @@ std::string no_current_drive_reason(const DriveMap& map) {
   return reason + ")";
 }
 
+std::string lost_character_reason(const DriveMap& map, char letter) {
+  std::string directory = map.roots[letter - 'A'];
+  const std::string& rest = map.rests[letter - 'A'];
+  if (!rest.empty() && directory.back() != '/') directory += '/';
+  directory += rest;
+  std::string what = letter == map.current
+                         ? std::string("the working directory ")
+                         : std::string("the current directory of ") + letter + ": ";
+  return what + directory + " holds a character that code page 437 lacks";
+}
+
 std::optional<std::string> drive_map_problem() {
   const DriveMap& map = variables_map();
   if (!needs_working_directory(map)) return std::nullopt;

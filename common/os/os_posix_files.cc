@@ -107,6 +107,8 @@ int System::list_directory(const std::string& path, std::vector<std::string>& na
   return error == 0 ? 0 : -error;
 }
 
+bool System::name_lost_a_character(const std::string&) { return false; }
+
 int System::working_directory(std::string& path) {
   char buffer[4096];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return negated_errno();
