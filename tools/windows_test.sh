@@ -217,8 +217,22 @@ mkdir -p "$missing/windows" "$missing/linux"
 run_both "$missing" feltrank felt.cfg
 for what in status out; do same "$missing" "$what"; done
 [ "$(cat "$missing/windows.status")" = 1 ] || fail "missing: exit status $(cat "$missing/windows.status")"
-grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
-  fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
+# Standard error as Windows writes text: host paths with backslashes, lines
+# ended by CR LF (Wine's Z: is the Linux root).
+printf 'feltrank: File not found: FELT.CFG (no such file in Z:%s)\r\n' \
+  "$(tr / '\\' <<<"$missing/windows")" >"$missing/expected.err"
+cmp -s "$missing/windows.err" "$missing/expected.err" ||
+  fail "missing: the diagnostic is not $(cat "$missing/expected.err") but $(cat "$missing/windows.err")"
+
+echo "== feltwipe with an argument: the usage on standard error, in CR LF"
+refused=$scratch/refused
+mkdir -p "$refused/windows" "$refused/linux"
+run_both "$refused" feltwipe extra
+for what in status out; do same "$refused" "$what"; done
+[ "$(cat "$refused/windows.status")" = 2 ] && [ ! -e "$refused/windows/PLAYERIN.DAT" ] ||
+  fail "refused: feltwipe extra gave status $(cat "$refused/windows.status")"
+sed 's/$/\r/' "$refused/linux.err" | cmp -s - "$refused/windows.err" ||
+  fail "refused: the usage on standard error is not Linux's in CR LF"
 
 echo "== keys through the console's input buffer"
 FELT_WINE="$wine" python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1

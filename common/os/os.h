@@ -151,6 +151,10 @@ void refuse_error_dialogs();
 // "d:" -> "" on Windows.
 std::string host_directory(std::string_view value);
 
+// A host path as the system's own users write it, for diagnostics:
+// "D:/BBS/FELT" -> "D:\BBS\FELT" on Windows; as it is on POSIX.
+std::string shown_host_path(std::string_view host);
+
 // The operating system's reason for `error` (an errno), in lower case as it
 // stands inside a sentence: "permission denied", "no space left on device".
 std::string error_text(int error);

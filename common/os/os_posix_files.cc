@@ -160,6 +160,8 @@ std::string error_text(int error) {
   return text;
 }
 
+std::string shown_host_path(std::string_view host) { return std::string(host); }
+
 void write_standard_error(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -297,13 +297,27 @@ std::string error_text(int error) {
   return text;
 }
 
+std::string shown_host_path(std::string_view host) {
+  std::string shown(host);
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
+// Lines end in CR LF, as every Windows program's do: "x\n" -> "x\r\n".
 void write_standard_error(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+    text += bytes[i];
+  }
   HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  while (done < text.size()) {
     DWORD written = 0;
-    DWORD offered = static_cast<DWORD>(bytes.size() - done);
-    if (!::WriteFile(handle, bytes.data() + done, offered, &written, nullptr) || written == 0) {
+    DWORD offered = static_cast<DWORD>(text.size() - done);
+    if (!::WriteFile(handle, text.data() + done, offered, &written, nullptr) || written == 0) {
       return;
     }
     done += written;

@@ -19,7 +19,8 @@ namespace {
 using testing::MemorySystem;
 using testing::raised_failure;
 
-std::string shown(const std::string& host) { return host; }
+// Host paths as diagnostics show them: with backslashes on Windows.
+std::string shown(const std::string& host) { return os::shown_host_path(host); }
 
 class SystemDrives : public ::testing::Test {
  protected:
