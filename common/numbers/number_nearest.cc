@@ -1,44 +1,19 @@
 #include "common/numbers/number_nearest.h"
 
-#include <array>
 #include <bit>
 #include <cassert>
-#include <charconv>
-#include <system_error>
 
+#include "common/numbers/number_exact.h"
 #include "common/numbers/number_powers.h"
 
 namespace felt {
 namespace {
 
 constexpr int kDoubleBias = 1023;
-constexpr int kKeptDigits = 18;
 
 // 10^0 to 10^8, the divisors of the quotients.
 constexpr std::uint32_t kDivisors[] = {1,      10,      100,      1000,     10000,
                                        100000, 1000000, 10000000, 100000000};
-
-// The nearest double of digits * 10^power by the standard library, whose
-// reading is correctly rounded. With 18 digits, above 2^53, it never takes
-// the shortcut through floating-point arithmetic that would follow the
-// caller's rounding setting, or round twice on a processor with wider
-// registers: it works in integers. Slower than product_double, but exact
-// everywhere.
-bool read_double(std::uint64_t digits, int power, double& wide) {
-  char text[kKeptDigits + 5];
-  char* end = std::to_chars(text, text + kKeptDigits, digits).ptr;
-  assert(end == text + kKeptDigits);
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, power).ptr;
-  double value;
-  const std::from_chars_result read = std::from_chars(text, end, value);
-  if (read.ec == std::errc::result_out_of_range) {
-    if (power > 0) return false;
-    value = 0;  // below the double-precision range
-  }
-  wide = value;
-  return true;
-}
 
 // digits * 10^power from 10^-47 to 10^42: the doubles there are normal, and
 // the singles' range lies inside.
@@ -119,9 +94,13 @@ bool single_bits(DoubleParts wide, std::uint32_t& bits) {
 // The nearest double of digits * 10^power (power from kProductLowest to
 // kProductHighest) from the product of the digits, shifted to 64 bits, and
 // the power's 128-bit significand. That product lies below the exact one by
-// less than a unit of its second word, so the bits below the 53 kept decide
-// the rounding unless they lie that close to half a unit: then false, and
-// read_double decides.
+// less than two units of its second word: less than one from the
+// significand, cut to 128 bits (the digits, below 2^64, times less than a
+// unit of its low word), and less than one from the low word of the lower
+// partial product, which is left out. So the bits below the 53 kept decide
+// the rounding, unless the product lies at half a unit or one unit of the
+// second word below it: then the exact value may lie on either side of
+// half, or on it, and false sends it to exact_double.
 bool product_double(std::uint64_t digits, int power, DoubleParts& wide) {
   const PowerOfFive& five = kPowersOfFive[power - kProductLowest];
   const int normalise = std::countl_zero(digits);
@@ -135,7 +114,7 @@ bool product_double(std::uint64_t digits, int power, DoubleParts& wide) {
   const std::uint64_t rest = top & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   if ((rest == half && middle == 0) || (rest == half - 1 && middle == ~std::uint64_t{0})) {
-    return false;
+    return false;  // half a unit, or one unit of the second word below it
   }
   std::uint64_t kept = top >> drop;
   int exponent = 128 + top_bit + five.exponent + power - normalise;  // of the leading bit
@@ -159,7 +138,7 @@ bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
                                  (parts.significand & ((std::uint64_t{1} << 52) - 1)));
     return true;
   }
-  return read_double(digits, power, wide);
+  return exact_double(digits, power, wide);
 }
 
 bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) noexcept {
@@ -173,7 +152,7 @@ bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) n
     return true;
   }
   double wide;
-  return read_double(digits, power, wide) && nearest_single(wide, narrow);
+  return exact_double(digits, power, wide) && nearest_single(wide, narrow);
 }
 
 float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
