@@ -159,6 +159,32 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
   });
 }
 
+// Texts whose nearest double is a midpoint between two singles, which then
+// goes to the even one, though the text lies off the midpoint on the other
+// side: rounded straight to single precision, each would read as the other
+// neighbour (the bits one higher or lower).
+TEST(ScanSingle, TwoRoundingsNotOne) {
+  expect_scans({
+      // Exact midpoints between two doubles, each next to a single's
+      // midpoint: the product cannot tell them from their neighbours, so
+      // the exact way decides, and must round to a double first.
+      {"2.453678480781476E17", bits(0x5C59EE30), 20},
+      {"25439062303178754", bits(0x5AB4C162), 17},
+      {"571617833079799840", bits(0x5CFDD96C), 18},
+      {"46177055267618812", bits(0x5B240DCA), 17},  // below the single's midpoint
+      {"14359486030413823", bits(0x5A4C0F82), 17},
+      // Within half a double's unit of a single's midpoint, through the
+      // product.
+      {"1.8674043007194996E-02", bits(0x3C98FA4E), 22},
+      {"1.1387477397918701E+01", bits(0x4136331C), 22},
+      {"7.7799933541902797E+37", bits(0x7E6A1EE4), 22},
+      // Subnormal singles, the last two where the product's powers end.
+      {"8.976411778750323E-39", bits(0x0061BE96), 21},
+      {"2.1019476964872256E-45", bits(0x00000002), 22},
+      {"4.9045446251368597E-45", bits(0x00000004), 22},
+  });
+}
+
 TEST(ScanSingle, RangeEdges) {
   expect_scans({
       {"3.402823E+38", 3.402823e38f, 12},
@@ -177,6 +203,11 @@ TEST(ScanSingle, RangeEdges) {
       {"1E-46", 0.0f, 5},
       {"-1E-50", -0.0f, 6},  // an underflow keeps the sign
       {"1E-99999", 0.0f, 8},
+      // Beyond the product's powers, the exact way: doubles at the bottom of
+      // their range and at the top of it.
+      {"4.9406564584124654E-324", 0.0f, 23},
+      {"-2.4703282292062328E-324", -0.0f, 24},
+      {"2.2250738585072014E-308", 0.0f, 23},
       {"1E-32768", 0.0f, 8},
       {"0." + std::string(300, '0') + "1", 0.0f, 255},
       {std::string(300, ' ') + "12", 12.0f, 302},
@@ -190,6 +221,8 @@ TEST(ScanSingle, RangeEdges) {
                                  "1E99999",
                                  "123456789012345678901234567890E32767",
                                  "1.797693134862315807E+308",
+                                 "1.7976931348623157E+308",
+                                 "-1.7976931348623158E+308",
                                  "1E310",
                                  "1" + std::string(254, '0'),
                              });
