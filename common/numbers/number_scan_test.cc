@@ -147,6 +147,11 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       {"16777217.00000000001", 16777216.0f, 20},
       {"1677721700000000000000000E-17", 16777216.0f, 29},
       {"123456789012345678999999", 123456789012345678e6f, 24},
+      // With its nineteenth digit this would be a midpoint between two
+      // doubles, the even one a midpoint between two singles, and it would
+      // read as the single above.
+      {"6967751145385098752", bits(0x5EC164D9), 19},
+      {"4.879212315750170112E+18", bits(0x5E876CE3), 24},
       // Near a double-precision midpoint: a product of the digits with a
       // power of ten rounded to 64 bits misses the nearest double, and with
       // it the single-precision value.
