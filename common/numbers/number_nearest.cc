@@ -1,5 +1,6 @@
 #include "common/numbers/number_nearest.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 
@@ -14,6 +15,11 @@ constexpr int kDoubleBias = 1023;
 // 10^0 to 10^8, the divisors of the quotients.
 constexpr std::uint32_t kDivisors[] = {1,      10,      100,      1000,     10000,
                                        100000, 1000000, 10000000, 100000000};
+constexpr std::array<int, 9> kDivisorWidths = [] {
+  std::array<int, 9> widths{};
+  for (int i = 0; i < 9; ++i) widths[i] = static_cast<int>(std::bit_width(kDivisors[i]));
+  return widths;
+}();
 
 // digits * 10^power from 10^-47 to 10^42: the doubles there are normal, and
 // the singles' range lies inside.
@@ -159,27 +165,26 @@ float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
   assert(numerator >= 1 && numerator < std::uint32_t{1} << 24);
   assert(places >= 1 && places <= 8);
   const std::uint32_t divisor = kDivisors[places];
-  // Scaled so that the quotient has 26 or 27 bits: the 24 kept, a rounding
-  // bit and more, with the remainder telling whether anything lies below.
-  // Division by a constant is much the faster for the common one place.
-  const int scale =
-      26 + static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(numerator));
+  // Scaled so that the quotient lies in [2^25, 2^27): the 24 kept bits, a
+  // rounding bit and one or two more, with the remainder telling whether
+  // anything lies below. Division by a constant is much the faster for the
+  // common one place.
+  const int scale = 26 + kDivisorWidths[places] - static_cast<int>(std::bit_width(numerator));
   const std::uint64_t scaled = std::uint64_t{numerator} << scale;
   const std::uint64_t quotient = places == 1 ? scaled / 10 : scaled / divisor;
-  const bool inexact = scaled - quotient * divisor != 0;
-  int drop = static_cast<int>(std::bit_width(quotient)) - 24;
-  std::uint64_t kept = quotient >> drop;
-  const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  // Bitwise, so that no branch guesses at random bits.
-  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (inexact | (kept & 1))));
-  if (kept == std::uint64_t{1} << 24) {
-    kept >>= 1;
-    ++drop;
-  }
-  const int exponent = 23 + drop - scale;  // of the leading bit
-  const std::uint32_t bits = static_cast<std::uint32_t>(exponent + 127) << 23 |
-                             static_cast<std::uint32_t>(kept & 0x7FFFFF);
+  const int drop = 2 + static_cast<int>(quotient >> 26);  // bits below the 24 kept
+  // Anything below the quotient joins its lowest bit, which lies below the
+  // rounding bit; then adding half a unit less one, and the kept bits'
+  // lowest, rounds to nearest with ties to even.
+  const std::uint64_t bits_below = quotient | (scaled - quotient * divisor != 0 ? 1 : 0);
+  const std::uint64_t kept =
+      (bits_below + (std::uint64_t{1} << (drop - 1)) - 1 + (bits_below >> drop & 1)) >> drop;
+  // kept from 2^23 to 2^24 times 2^(drop - scale): added to the exponent
+  // field one below the leading bit's, its own leading bit raises it by
+  // one, or by two for 2^24.
+  const int exponent = 23 + drop - scale;  // of the leading bit, for kept below 2^24
+  const std::uint32_t bits =
+      (static_cast<std::uint32_t>(exponent + 126) << 23) + static_cast<std::uint32_t>(kept);
   return std::bit_cast<float>(bits);
 }
 

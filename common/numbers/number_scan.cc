@@ -55,8 +55,10 @@ const char* skip_inner_blanks(const char* next, const char* limit) {
 // and a radix number each may begin with one ("-5", "1E+3", "&H-1F");
 // nowhere else does a sign continue a number.
 bool take_sign(const char*& next, const char* limit) {
-  if (next == limit || (*next != '-' && *next != '+')) return false;
-  return *next++ == '-';
+  if (next != limit && (*next == '-' || *next == '+')) [[unlikely]] {
+    return *next++ == '-';
+  }
+  return false;
 }
 
 // What a scanned number admits after it: "%" wants a 16-bit integer, "&" a
@@ -236,7 +238,7 @@ int digit_count(std::uint64_t kept) {
   // 32767 either way) nor the digit counts (at most 255) can wrap it.
   const int power = number.exponent - number.after_point + number.dropped;
   float narrow;
-  if (power == 0 && number.kept < kSingleIntegerLimit) {
+  if (power == 0 && number.kept < kSingleIntegerLimit) [[likely]] {
     narrow = static_cast<float>(static_cast<std::int32_t>(number.kept));  // exact
   } else if (power < 0 && power >= -8 && number.kept < kSingleIntegerLimit) {
     narrow = nearest_single_of_quotient(static_cast<std::uint32_t>(number.kept), -power);
@@ -293,7 +295,7 @@ bool read_plain(const char* next, const char* end, Decimal& number) {
   number.negative = take_sign(next, end);
   if (next == end || end - next > 9) return false;
   const char* point = nullptr;
-  std::uint64_t kept = 0;
+  std::uint32_t kept = 0;  // below 10^9
   for (const char* c = next; c != end; ++c) {
     if (const unsigned digit = digit_value(*c); digit < 10) {
       kept = kept * 10 + digit;
@@ -306,8 +308,7 @@ bool read_plain(const char* next, const char* end, Decimal& number) {
   number.kept = kept;
   number.point = point != nullptr;
   number.after_point = number.point ? static_cast<int>(end - point) - 1 : 0;
-  number.digits = static_cast<int>(end - next) - (number.point ? 1 : 0);
-  return number.digits > 0;
+  return true;
 }
 
 // Any number, from the start of the text: after blanks, tabs and line
