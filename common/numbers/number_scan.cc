@@ -19,9 +19,10 @@ constexpr int kExponentCap = 32767;
 constexpr std::uint64_t kSingleIntegerLimit = std::uint64_t{1} << 24;
 constexpr int kLowestPower = -346;
 constexpr int kHighestPower = 314;
-// 10^0 to 10^17: the factors that pad the kept digits to eighteen.
-constexpr std::array<std::uint64_t, kKeptDigits> kPaddings = [] {
-  std::array<std::uint64_t, kKeptDigits> powers{};
+// 10^0 to 10^18: the factors that pad the kept digits to eighteen, and the
+// bounds of the digit counts.
+constexpr std::array<std::uint64_t, kKeptDigits + 1> kPowersOfTen = [] {
+  std::array<std::uint64_t, kKeptDigits + 1> powers{};
   std::uint64_t power = 1;
   for (auto& p : powers) {
     p = power;
@@ -174,7 +175,7 @@ const char* read_mantissa(const char* next, const char* limit, Decimal& number) 
   int blanks_before_point = 0;
   for (; next != limit; ++next) {
     if (const unsigned digit = digit_value(*next); digit < 10) {
-      if (kept < kPaddings[kKeptDigits - 1]) {
+      if (kept < kPowersOfTen[kKeptDigits - 1]) {
         kept = kept * 10 + digit;
       } else {
         ++dropped;
@@ -221,9 +222,9 @@ const char* read_exponent(const char* next, const char* limit, Decimal& number) 
 
 // The number of decimal digits of `kept`, 1 to 18.
 int digit_count(std::uint64_t kept) {
-  // bit_width * log10(2), cut, is the count or one less.
+  // bit_width * log10(2), cut, is the count or one less: 0 to 18.
   const int estimate = static_cast<int>(std::bit_width(kept)) * 1233 >> 12;
-  return estimate + (kept >= kPaddings[estimate] ? 1 : 0);
+  return estimate + (kept >= kPowersOfTen[estimate] ? 1 : 0);
 }
 
 // The value of the number: the nearest double-precision value, then the
@@ -247,7 +248,7 @@ int digit_count(std::uint64_t kept) {
     // every value overflows or reads as 0.
     const int padding = kKeptDigits - digit_count(number.kept);
     const int placing_power = std::clamp(power - padding, kLowestPower, kHighestPower);
-    if (!nearest_single_of_decimal(number.kept * kPaddings[padding], placing_power, narrow)) {
+    if (!nearest_single_of_decimal(number.kept * kPowersOfTen[padding], placing_power, narrow)) {
       raise_failure(kOverflow);
     }
   }

@@ -147,6 +147,7 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       {"16777217.00000000001", 16777216.0f, 20},
       {"1677721700000000000000000E-17", 16777216.0f, 29},
       {"123456789012345678999999", 123456789012345678e6f, 24},
+      {"0.999999999999999999", 1.0f, 20},  // eighteen digits, the most kept
       // With its nineteenth digit this would be a midpoint between two
       // doubles, the even one a midpoint between two singles, and it would
       // read as the single above.
