@@ -48,11 +48,15 @@ std::string count_text(float count) {
   return std::string(text);
 }
 
-// The diagnostic of a failure met while the field `name` of record `record`
-// (0: the header) was read: which record, which line, and what stood there.
-[[gnu::cold, gnu::noinline]] void explain_field_failure(const Standings& standings, int record,
+// Which part of the file a field belongs to.
+enum class Part { kHeader, kRecords };
+
+// The diagnostic of a failure met while the field `name` was read: which
+// record (the one after those loaded), which line, and what stood there.
+[[gnu::cold, gnu::noinline]] void explain_field_failure(const Standings& standings, Part part,
                                                         std::string_view name) {
   const Channel& channel = *find_channel(kChannel);
+  const int record = part == Part::kRecords ? standings.loaded + 1 : 0;
   std::string ended_note;
   if (record > 0) ended_note = "; the header counts " + count_text(standings.count) + " records";
   set_failure_detail(field_failure_detail(channel, record, name, ended_note));
@@ -60,14 +64,14 @@ std::string count_text(float count) {
 
 // Reads one field with `read` (read_text_field or read_number_field); a
 // failure that it raises gets its diagnostic on the way. Costs nothing
-// while the reads succeed.
-template <typename Read>
-inline auto read_player_field(Read read, const Standings& standings, int record,
-                              std::string_view name) {
+// while the reads succeed: the record is told by the count loaded so far,
+// which the loop keeps anyway.
+template <Part kPart, typename Read>
+inline auto read_player_field(Read read, const Standings& standings, std::string_view name) {
   try {
     return read();
   } catch (const Failure&) {
-    explain_field_failure(standings, record, name);
+    explain_field_failure(standings, kPart, name);
     throw;
   }
 }
@@ -93,14 +97,14 @@ void load_standings(Standings& standings) {
   // The header as the initialiser writes it: 1, the date, the count, each
   // in a read statement of its own.
   begin_read(kChannel);
-  read_player_field(read_text_field, standings, 0, "first header field");
+  read_player_field<Part::kHeader>(read_text_field, standings, "first header field");
   end_read();
   begin_read(kChannel);
-  read_player_field(read_text_field, standings, 0, "header date");
+  read_player_field<Part::kHeader>(read_text_field, standings, "header date");
   end_read();
   const std::uint64_t count_start = channel_offset(*find_channel(kChannel));
   begin_read(kChannel);
-  standings.count = read_player_field(read_number_field, standings, 0, "record count");
+  standings.count = read_player_field<Part::kHeader>(read_number_field, standings, "record count");
   end_read();
   const std::size_t room = kDataAreaBytes - data_area_used();
   try {
@@ -118,10 +122,11 @@ void load_standings(Standings& standings) {
   int index = 1;
   for (float i = 1; i <= standings.count; i += 1, ++index) {
     begin_read(kChannel);
-    standings.ident[index] = read_player_field(read_text_field, standings, index, "ident");
-    standings.name[index] = read_player_field(read_text_field, standings, index, "name");
-    standings.date[index] = read_player_field(read_text_field, standings, index, "date");
-    standings.score[index] = read_player_field(read_number_field, standings, index, "score");
+    standings.ident[index] = read_player_field<Part::kRecords>(read_text_field, standings, "ident");
+    standings.name[index] = read_player_field<Part::kRecords>(read_text_field, standings, "name");
+    standings.date[index] = read_player_field<Part::kRecords>(read_text_field, standings, "date");
+    standings.score[index] =
+        read_player_field<Part::kRecords>(read_number_field, standings, "score");
     end_read();
     standings.loaded = index;
   }

@@ -191,6 +191,20 @@ std::uint64_t field_start(const Channel& channel, std::string_view raw) {
   return g_raw_start;
 }
 
+// Notes the field whose value was refused, before its terminator is passed:
+// a number field with its raw text, which the scanner refused ("1E39"); a
+// text field, whose value only the text store can refuse, by where the
+// channel stands, on the field's own last line. Keeping the raw text of a
+// text field for this would cost every read two registers.
+template <FieldKind Kind>
+[[gnu::cold]] void note_refused_value(const Channel& channel, std::string_view raw) {
+  if constexpr (Kind == FieldKind::kNumber) {
+    note_failed_field({field_start(channel, raw), std::string(raw), false});
+  } else {
+    note_failed_field({channel_offset(channel), {}, false});
+  }
+}
+
 // Reads the field of `Kind` that starts at the channel's next byte: gives
 // `take_value` of its raw text and leaves the channel at the next field.
 // The value is taken before the terminator is passed, since passing it may
@@ -205,7 +219,7 @@ inline auto read_field(Channel& channel, TakeValue take_value) {
     try {
       return take_value(field.raw);
     } catch (const Failure&) {
-      note_failed_field({field_start(channel, field.raw), std::string(field.raw), false});
+      note_refused_value<Kind>(channel, field.raw);
       pass_terminator(channel, field.terminator);
       throw;
     }
