@@ -1,5 +1,6 @@
 #include "common/failures/diagnostic.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/os/os.h"
@@ -47,12 +48,24 @@ std::string failure_diagnostic(std::string_view failure_text, std::string_view d
   return line;
 }
 
+namespace {
+
+bool is_control(unsigned char byte) { return byte < 32 || byte == 127; }
+
+}  // namespace
+
 std::string shown_text(std::string_view text) {
+  // Most texts, a path or a name of a few characters, are shown as they are.
+  if (text.size() <= kMostShownCharacters &&
+      std::none_of(text.begin(), text.end(),
+                   [](char c) { return is_control(static_cast<unsigned char>(c)); })) {
+    return std::string(text);
+  }
   std::string shown;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const bool control = byte < 32 || byte == 127;
+    const bool control = is_control(byte);
     const std::size_t width = control ? 2 : 1;
     if (characters + width > kMostShownCharacters) {
       shown += "...";
