@@ -56,9 +56,9 @@ bool is_control(unsigned char byte) { return byte < 32 || byte == 127; }
 
 std::string shown_text(std::string_view text) {
   // Most texts, a path or a name of a few characters, are shown as they are.
-  if (text.size() <= kMostShownCharacters &&
-      std::none_of(text.begin(), text.end(),
-                   [](char c) { return is_control(static_cast<unsigned char>(c)); })) {
+  if (text.size() <= kMostShownCharacters && std::none_of(text.begin(), text.end(), [](char c) {
+        return is_control(static_cast<unsigned char>(c));
+      })) {
     return std::string(text);
   }
   std::string shown;
