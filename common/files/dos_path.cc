@@ -293,13 +293,18 @@ NormalisedPath normalise_path(std::string_view path) {
   for (; i < path.size(); ++i) {
     char c = path[i];
     if (is_separator(c)) {
+      // A component only grows as its characters arrive: the full form is
+      // at its longest just before the component is applied (a ".." then
+      // shortens it) and just after, with the separator behind it.
+      builder.note_length(component);
       builder.finish(component);
       component.clear();
+      builder.note_length(component);
     } else if (!component.add(c, has_wildcard)) {
       raise_failure(kBadFileName);
     }
-    builder.note_length(component);
   }
+  builder.note_length(component);
   builder.finish(component);
   if (builder.too_long()) {
     // "C:" and the given path alone would fit: the current directory is to
