@@ -113,7 +113,7 @@ std::string players_with_score(int players, int bad, const std::string& score, i
 // which record and line, and what stood there; the report on standard
 // output stays as it was.
 TEST(Diagnostics, PointAtTheBadRecord) {
-  const std::string kConfig = config_with_bulletins("bull.ans", "bull.asc");
+  const std::string good_config = config_with_bulletins("bull.ans", "bull.asc");
   // Over the length limit from the root: shown cut.
   std::string long_path = "C:";
   for (int i = 0; i < 15; ++i) long_path += "\\DDDDDDDD";
@@ -124,35 +124,35 @@ TEST(Diagnostics, PointAtTheBadRecord) {
     const char* text;
     std::string detail;  // % for the directory
   } cases[] = {
-      {"empty player file", kConfig, std::string("\x1a"), "Input past end of file",
+      {"empty player file", good_config, std::string("\x1a"), "Input past end of file",
        "PLAYERIN.DAT line 1: the file ends before the first header field (%/PLAYERIN.DAT)"},
-      {"header cut short", kConfig, " 1 \r\n12-12-2026\r\n", "Input past end of file",
+      {"header cut short", good_config, " 1 \r\n12-12-2026\r\n", "Input past end of file",
        "PLAYERIN.DAT line 3: the file ends before the record count (%/PLAYERIN.DAT)"},
-      {"count larger than the records", kConfig, players_with_score(2, 0, "", 5),
+      {"count larger than the records", good_config, players_with_score(2, 0, "", 5),
        "Input past end of file",
        "PLAYERIN.DAT record 3, line 6: the file ends before the ident; the header counts 5 "
        "records (%/PLAYERIN.DAT)"},
-      {"record cut short", kConfig, players_with_score(1, 0, "", 2) + "\"\",\"Bob\",",
+      {"record cut short", good_config, players_with_score(1, 0, "", 2) + "\"\",\"Bob\",",
        "Input past end of file",
        "PLAYERIN.DAT record 2, line 5: the file ends before the date; the header counts 2 "
        "records (%/PLAYERIN.DAT)"},
-      {"6,000 players", kConfig, " 1 \r\n12-12-2026\r\n 6000 \r\n", "Out of memory",
+      {"6,000 players", good_config, " 1 \r\n12-12-2026\r\n 6000 \r\n", "Out of memory",
        "PLAYERIN.DAT line 3: the header counts 6000 players; at most 5119 fit (%/PLAYERIN.DAT)"},
-      {"count beyond an integer", kConfig, " 1 \r\n12-12-2026\r\n 40000 \r\n", "Overflow",
+      {"count beyond an integer", good_config, " 1 \r\n12-12-2026\r\n 40000 \r\n", "Overflow",
        "PLAYERIN.DAT line 3: the header counts 40000 players; at most 5119 fit "
        "(%/PLAYERIN.DAT)"},
-      {"negative count", kConfig, " 1 \r\n12-12-2026\r\n-1\r\n", "Subscript out of range",
+      {"negative count", good_config, " 1 \r\n12-12-2026\r\n-1\r\n", "Subscript out of range",
        "PLAYERIN.DAT line 3: the header counts -1 players; at most 5119 fit (%/PLAYERIN.DAT)"},
-      {"count beyond a number", kConfig, " 1 \r\n12-12-2026\r\n 1E39 \r\n", "Overflow",
+      {"count beyond a number", good_config, " 1 \r\n12-12-2026\r\n 1E39 \r\n", "Overflow",
        "PLAYERIN.DAT line 3: record count \"1E39\" (%/PLAYERIN.DAT)"},
       // Past the first block of the file, which is read again to count
       // its lines.
-      {"score 1E39 in one of 5,119 records", kConfig, players_with_score(5119, 4000, "1E39"),
+      {"score 1E39 in one of 5,119 records", good_config, players_with_score(5119, 4000, "1E39"),
        "Overflow", "PLAYERIN.DAT record 4000, line 4003: score \"1E39\" (%/PLAYERIN.DAT)"},
-      {"score 1E39 early", kConfig, players_with_score(20, 17, "1E39"), "Overflow",
+      {"score 1E39 early", good_config, players_with_score(20, 17, "1E39"), "Overflow",
        "PLAYERIN.DAT record 17, line 20: score \"1E39\" (%/PLAYERIN.DAT)"},
-      {"score with a control byte", kConfig, players_with_score(3, 2, "12.5&\x1b"), "Type mismatch",
-       "PLAYERIN.DAT record 2, line 5: score \"12.5&^[\" (%/PLAYERIN.DAT)"},
+      {"score with a control byte", good_config, players_with_score(3, 2, "12.5&\x1b"),
+       "Type mismatch", "PLAYERIN.DAT record 2, line 5: score \"12.5&^[\" (%/PLAYERIN.DAT)"},
       {"short configuration", "\r\nThe Felt BBS\r\nSam\r\nSysop\r\n", kTwoPlayerFile,
        "Input past end of file",
        "FELT.CFG line 5: the file ends before the fifth field, the colour bulletin's path "

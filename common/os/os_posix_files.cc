@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "common/chars/capitals.h"
 #include "common/os/os.h"
@@ -185,7 +186,11 @@ int System::may_create(const std::string& path) {
     if (n < 0) break;  // no link (EINVAL), or nothing there (ENOENT)
     if (links == kMostLinks || n == static_cast<ssize_t>(sizeof link)) return -ELOOP;
     std::string named(link, static_cast<std::size_t>(n));
-    target = named.front() == '/' ? named : directory_of(target) + "/" + named;
+    if (named.front() == '/') {
+      target = std::move(named);
+    } else {
+      target = directory_of(target).append("/").append(named);
+    }
   }
   std::string directory = directory_of(target);
   struct stat status {};

@@ -162,7 +162,7 @@ inline RawField collect_field(Channel& channel) {
     channel_consume(channel, held.size() + 1);
     if (ends_field<Kind>(byte)) {
       // What ends a quoted field is its closing double quote.
-      const int terminator = Kind == FieldKind::kQuoted ? '"' : byte;
+      const int terminator = Kind == FieldKind::kQuoted ? '"' : static_cast<unsigned char>(byte);
       if (!spilled) {
         check_held_text_fits(channel, held);
         return {held, terminator};
