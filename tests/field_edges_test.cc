@@ -90,20 +90,20 @@ struct Edge {
 TEST(FieldEdges, QuotedFieldsBeforeACommaReadAlikeBothWays) {
   const std::string k23(23, 'n');
   const std::string k24(24, 'n');
-  const std::string kEnd = failure(kInputPastEndOfFile);
+  const std::string end_failure = failure(kInputPastEndOfFile);
   const std::vector<Edge> edges = {
-      {"\"" + k23 + "\",\"x\",", {k23, "x", kEnd}},
-      {"\"" + k24 + "\",\"x\",", {k24, "x", kEnd}},
-      {"\"\",\"\",\"\",", {"", "", "", kEnd}},
-      {"\"ab\"\r\n\"cd\",", {"ab", "cd", kEnd}},
-      {"\"ab\" ,\"cd\",", {"ab", "cd", kEnd}},
-      {"\"ab\"cd,\"e\",", {"ab", "cd", "e", kEnd}},
-      {"\"a,b\",\"c\r\nd\",", {"a,b", "c\r\nd", kEnd}},
-      {"\"a\0b\",\"c\","s, {"ab", "c", kEnd}},
-      {"\"ab\",", {"ab", kEnd}},
-      {"\"ab\"", {"ab", kEnd}},
-      {"\"ab", {"ab", kEnd}},
-      {"\"" + k23 + "\"", {k23, kEnd}},
+      {"\"" + k23 + "\",\"x\",", {k23, "x", end_failure}},
+      {"\"" + k24 + "\",\"x\",", {k24, "x", end_failure}},
+      {"\"\",\"\",\"\",", {"", "", "", end_failure}},
+      {"\"ab\"\r\n\"cd\",", {"ab", "cd", end_failure}},
+      {"\"ab\" ,\"cd\",", {"ab", "cd", end_failure}},
+      {"\"ab\"cd,\"e\",", {"ab", "cd", "e", end_failure}},
+      {"\"a,b\",\"c\r\nd\",", {"a,b", "c\r\nd", end_failure}},
+      {"\"a\0b\",\"c\","s, {"ab", "c", end_failure}},
+      {"\"ab\",", {"ab", end_failure}},
+      {"\"ab\"", {"ab", end_failure}},
+      {"\"ab", {"ab", end_failure}},
+      {"\"" + k23 + "\"", {k23, end_failure}},
   };
   for (const Edge& edge : edges) {
     // Every field read as text, one to a statement.
@@ -114,24 +114,24 @@ TEST(FieldEdges, QuotedFieldsBeforeACommaReadAlikeBothWays) {
 }
 
 TEST(FieldEdges, NumberFieldsBeforeALineEndReadAlikeBothWays) {
-  const std::string kEnd = failure(kInputPastEndOfFile);
+  const std::string end_failure = failure(kInputPastEndOfFile);
   const std::vector<Edge> edges = {
-      {"12\r\n34\r\n", {number(12), number(34), kEnd}},
-      {"1.5E-\r\n7\r\n", {number(1.5f), number(7), kEnd}},
+      {"12\r\n34\r\n", {number(12), number(34), end_failure}},
+      {"1.5E-\r\n7\r\n", {number(1.5f), number(7), end_failure}},
       {"1E99999\r\n5\r\n", {failure(kOverflow)}},
-      {"--3\r\n5\r\n", {number(0), number(5), kEnd}},
+      {"--3\r\n5\r\n", {number(0), number(5), end_failure}},
       // A carriage return alone ends the line; the next one ends an empty
       // field, and its line feed goes with it.
-      {"12\r\r\n34\r\n", {number(12), number(0), number(34), kEnd}},
+      {"12\r\r\n34\r\n", {number(12), number(0), number(34), end_failure}},
       // Line feeds stay in a number field and the scanner passes over
       // them; the carriage return right behind the first goes with it.
-      {"12\n\r\n34\r\n", {number(1234), kEnd}},
-      {"12 \r\n34\r\n", {number(12), number(34), kEnd}},
-      {"12\r", {number(12), kEnd}},
-      {"12\r\n", {number(12), kEnd}},
-      {"7,8\r\n", {number(7), number(8), kEnd}},
-      {"\"7\"\r\n9\r\n", {number(0), number(9), kEnd}},
-      {"1\0002\r\n3\r\n"s, {number(12), number(3), kEnd}},
+      {"12\n\r\n34\r\n", {number(1234), end_failure}},
+      {"12 \r\n34\r\n", {number(12), number(34), end_failure}},
+      {"12\r", {number(12), end_failure}},
+      {"12\r\n", {number(12), end_failure}},
+      {"7,8\r\n", {number(7), number(8), end_failure}},
+      {"\"7\"\r\n9\r\n", {number(0), number(9), end_failure}},
+      {"1\0002\r\n3\r\n"s, {number(12), number(3), end_failure}},
   };
   for (const Edge& edge : edges) {
     // Every field read as a number, one to a statement, after a first one.

@@ -406,4 +406,11 @@ void reset_channels() {
   }
 }
 
+int open_refusal_failure(int error, ChannelMode mode) { return open_failure(error, mode); }
+
+std::string file_failure_detail(std::string_view shown, std::string_view host,
+                                std::string_view what) {
+  return about(shown, host, what);
+}
+
 }  // namespace felt

@@ -133,4 +133,12 @@ inline void channel_push_back(Channel& channel) {
 // program run (or a test). Open descriptors are closed.
 void reset_channels();
 
+// The open's own rules, for a check of a path that opens nothing
+// (output_check.h): the failure that an open for `mode` refused with errno
+// `error` gives, and the detail that names the file:
+// "BULL.ANS (/srv/bbs/BULL.ANS: permission denied)".
+int open_refusal_failure(int error, ChannelMode mode);
+std::string file_failure_detail(std::string_view shown, std::string_view host,
+                                std::string_view what);
+
 }  // namespace felt

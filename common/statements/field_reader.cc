@@ -1,9 +1,12 @@
 #include "common/statements/field_reader.h"
 
 #include <cassert>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/failures/diagnostic.h"
 #include "common/failures/failures.h"
 #include "common/files/channels.h"
 #include "common/numbers/number_scan.h"
@@ -20,16 +23,41 @@ Channel* g_channel = nullptr;
 // The raw text of a field that does not lie whole in the channel's buffer;
 // kept from field to field so that it is not made anew for each.
 std::string g_raw;
+// Where in the file the field whose raw text g_raw holds began, noted as
+// its first bytes go there: a failure's diagnostic names the line.
+std::uint64_t g_raw_start = 0;
 
 Channel& statement_channel() {
   assert(g_channel != nullptr && "a field read outside a read statement");
   return *g_channel;
 }
 
+// Where the byte at `byte` of the channel's buffer stands in the file.
+std::uint64_t file_offset(const Channel& channel, const char* byte) {
+  return channel.buffer_offset +
+         static_cast<std::uint64_t>(byte - reinterpret_cast<const char*>(channel.buffer.get()));
+}
+
+// Raises `number` for the field that begins at `start`, noting the field for
+// the diagnostic. Out of line and cold: a read that succeeds never comes
+// here, and notes nothing.
+[[noreturn, gnu::noinline, gnu::cold]] void raise_for_field(int number, std::uint64_t start,
+                                                            std::string_view raw = {},
+                                                            bool at_end = false) {
+  note_failed_field({start, std::string(raw), at_end});
+  raise_failure(number);
+}
+
 // A raw field text has no limit of its own: it may take the room that the
-// text store has left, no more.
+// text store has left, no more. For the text in g_raw, and for `held`,
+// bytes of the buffer.
 void check_raw_text_fits(std::size_t bytes) {
-  if (bytes > text_store_room()) raise_failure(kOutOfStringSpace);
+  if (bytes > text_store_room()) raise_for_field(kOutOfStringSpace, g_raw_start);
+}
+void check_held_text_fits(const Channel& channel, std::string_view held) {
+  if (held.size() > text_store_room()) {
+    raise_for_field(kOutOfStringSpace, file_offset(channel, held.data()));
+  }
 }
 
 // Passes the blanks before a field (only blanks: a tab already belongs to
@@ -39,7 +67,7 @@ void check_raw_text_fits(std::size_t bytes) {
 [[gnu::noinline]] char start_field_past_blanks(Channel& channel) {
   int c = channel_take_byte(channel);
   while (c == ' ') c = channel_take_byte(channel);
-  if (c == kEndOfData) raise_failure(kInputPastEndOfFile);
+  if (c == kEndOfData) raise_for_field(kInputPastEndOfFile, channel_offset(channel), {}, true);
   channel_push_back(channel);
   return static_cast<char>(c);
 }
@@ -65,10 +93,14 @@ struct RawField {
   int terminator;
 };
 
-// Adds `held`, bytes of the field's raw text, to g_raw, which holds the
-// field's earlier bytes unless this is the `first` spill of the field.
-void spill(std::string_view held, bool first) {
-  if (first) g_raw.clear();
+// Adds `held`, bytes of the field's raw text in the channel's buffer, to
+// g_raw, which holds the field's earlier bytes unless this is the `first`
+// spill of the field: then `held` begins with the field's first byte.
+void spill(const Channel& channel, std::string_view held, bool first) {
+  if (first) {
+    g_raw.clear();
+    g_raw_start = file_offset(channel, held.data());
+  }
   check_raw_text_fits(g_raw.size() + held.size());
   g_raw.append(held);
 }
@@ -120,7 +152,7 @@ inline RawField collect_field(Channel& channel) {
       // The buffer is used up: its bytes are kept before the next block
       // replaces them. End of data in the middle of a field is no failure.
       if (!held.empty()) channel_consume(channel, held.size());
-      spill(held, !spilled);
+      spill(channel, held, !spilled);
       spilled = true;
       if (channel_take_byte(channel) == kEndOfData) return {g_raw, kEndOfData};
       channel_push_back(channel);
@@ -130,17 +162,17 @@ inline RawField collect_field(Channel& channel) {
     channel_consume(channel, held.size() + 1);
     if (ends_field<Kind>(byte)) {
       // What ends a quoted field is its closing double quote.
-      const int terminator = Kind == FieldKind::kQuoted ? '"' : byte;
+      const int terminator = Kind == FieldKind::kQuoted ? '"' : static_cast<unsigned char>(byte);
       if (!spilled) {
-        check_raw_text_fits(held.size());
+        check_held_text_fits(channel, held);
         return {held, terminator};
       }
-      spill(held, false);
+      spill(channel, held, false);
       return {g_raw, terminator};
     }
     // A NUL, dropped inside quotes too, or a line feed that is no line
     // end: the bytes behind it are not next to the raw text so far.
-    spill(held, !spilled);
+    spill(channel, held, !spilled);
     spilled = true;
     if constexpr (Kind != FieldKind::kQuoted) {
       if (byte == '\n') pass_line_feeds<Kind>(channel);
@@ -148,12 +180,38 @@ inline RawField collect_field(Channel& channel) {
   }
 }
 
+// Where the field whose raw text is `raw` began in the file: the raw text
+// lies in the channel's buffer from the field's first byte on, or in g_raw.
+std::uint64_t field_start(const Channel& channel, std::string_view raw) {
+  const auto* buffer = reinterpret_cast<const char*>(channel.buffer.get());
+  const std::less<const char*> before;
+  if (!before(raw.data(), buffer) && before(raw.data(), buffer + channel.fill)) {
+    return file_offset(channel, raw.data());
+  }
+  return g_raw_start;
+}
+
+// Notes the field whose value was refused, before its terminator is passed:
+// a number field with its raw text, which the scanner refused ("1E39"); a
+// text field, whose value only the text store can refuse, by where the
+// channel stands, on the field's own last line. Keeping the raw text of a
+// text field for this would cost every read two registers.
+template <FieldKind Kind>
+[[gnu::cold]] void note_refused_value(const Channel& channel, std::string_view raw) {
+  if constexpr (Kind == FieldKind::kNumber) {
+    note_failed_field({field_start(channel, raw), std::string(raw), false});
+  } else {
+    note_failed_field({channel_offset(channel), {}, false});
+  }
+}
+
 // Reads the field of `Kind` that starts at the channel's next byte: gives
 // `take_value` of its raw text and leaves the channel at the next field.
 // The value is taken before the terminator is passed, since passing it may
 // read the next block into the buffer that the raw text lies in. Should
-// taking the value fail, the terminator is passed all the same, so that
-// the channel stands behind the field whatever its value.
+// taking the value fail, the field is noted for the diagnostic and the
+// terminator is passed all the same, so that the channel stands behind the
+// field whatever its value.
 template <FieldKind Kind, typename TakeValue>
 inline auto read_field(Channel& channel, TakeValue take_value) {
   const RawField field = collect_field<Kind>(channel);
@@ -161,6 +219,7 @@ inline auto read_field(Channel& channel, TakeValue take_value) {
     try {
       return take_value(field.raw);
     } catch (const Failure&) {
+      note_refused_value<Kind>(channel, field.raw);
       pass_terminator(channel, field.terminator);
       throw;
     }
