@@ -11,7 +11,7 @@ namespace {
 
 // "new /srv/bbs/BULL.ANS": what the run would do with the bulletin.
 std::string bulletin_fate(const OutputTarget& target) {
-  const std::string host = os::shown_host_path(target.host_path);
+  std::string host = os::shown_host_path(target.host_path);
   switch (target.kind) {
     case OutputTarget::Kind::kNew:
       return "new " + host;
