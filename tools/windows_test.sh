@@ -284,7 +284,7 @@ player_file=$' 1 \r\n12-12-2026\r\n 2 \r\n"","Sam","12-12-2026",250\r\n"","Bob",
 config=$'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nbull.ans\r\nbull.asc\r\n3\r\n'
 where_case record "$config" "$player_file" 'PLAYERIN.DAT record 2, line 5: score "1E39" ('
 where_case short-configuration $'C:\\DOOR.SYS\r\nThe Lounge\r\n' "$player_file" 'FELT.CFG line 3: '
-where_case empty-bulletin "${config/bull.ans/}" "$player_file" 'FELT.CFG: its '
+where_case empty-bulletin "${config/bull.ans/}" "${player_file/1E39/7}" 'FELT.CFG: its fifth field'
 
 echo "== feltrank --check: standard output as Linux's, but for the host paths"
 check=$scratch/check
