@@ -4,25 +4,27 @@
 #include "common/files/dos_path.h"
 #include "common/numbers/int16_conversion.h"
 #include "common/numbers/number_text.h"
+#include "common/os/os.h"
 
 namespace felt {
 namespace {
 
 // "new /srv/bbs/BULL.ANS": what the run would do with the bulletin.
 std::string bulletin_fate(const OutputTarget& target) {
+  std::string host = os::shown_host_path(target.host_path);
   switch (target.kind) {
     case OutputTarget::Kind::kNew:
-      return "new " + target.host_path;
+      return "new " + host;
     case OutputTarget::Kind::kReplaces:
-      return "replaces " + target.host_path;
+      return "replaces " + host;
     case OutputTarget::Kind::kDevice:
-      return "writes into the device " + target.host_path;
+      return "writes into the device " + host;
     case OutputTarget::Kind::kFifo:
-      return "writes into the FIFO " + target.host_path + ", waiting until a reader opens it";
+      return "writes into the FIFO " + host + ", waiting until a reader opens it";
     case OutputTarget::Kind::kConsole:
       return "writes to standard output";
   }
-  return target.host_path;
+  return host;
 }
 
 std::string bulletin_line(std::string_view role, std::string_view given,
@@ -34,10 +36,10 @@ std::string bulletin_line(std::string_view role, std::string_view given,
 
 std::string check_listing(const CheckedRun& run, Standings& standings, float shown) {
   std::string listing = "Configuration: " + shown_path(run.configuration.given) + ", read from " +
-                        std::string(run.configuration.host) + "\n";
+                        os::shown_host_path(run.configuration.host) + "\n";
   listing += "Player file: " + shown_path(run.player_file.given) + ", " +
              std::to_string(run.players) + (run.players == 1 ? " player" : " players") +
-             ", read from " + std::string(run.player_file.host) + "\n";
+             ", read from " + os::shown_host_path(run.player_file.host) + "\n";
   // In the order the run writes them.
   listing += bulletin_line("Plain-text bulletin", run.plain_given, run.plain);
   listing += bulletin_line("Colour bulletin", run.colour_given, run.colour);

@@ -34,7 +34,8 @@ struct CheckedRun {
 };
 
 // The listing, lines ended by line feeds. Paths as given and names are
-// shown as `shown_text` shows text from a file; host paths as they are.
+// shown as `shown_text` shows text from a file; host paths as the host's
+// users write them (backslashes on Windows: "read from Z:\srv\FELT.CFG").
 // A bulletin is `new`, `replaces` an existing file, or is written into a
 // device, a FIFO or standard output. The top ten are the first `shown`
 // ranks of `standings` (ranked), each as "rank. name score-text", the score

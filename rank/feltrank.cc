@@ -5,6 +5,7 @@
 #include "common/console/console.h"
 #include "common/failures/diagnostic.h"
 #include "common/files/output_check.h"
+#include "common/os/os.h"
 #include "common/program/command_line.h"
 #include "common/program/command_options.h"
 #include "common/texts/string_functions.h"
@@ -31,7 +32,7 @@ void explain_empty_bulletin(const BulletinPaths& paths, std::string_view path,
                             std::string_view field) {
   if (!path.empty()) return;
   set_failure_detail(std::string(paths.shown_path) + ": its " + std::string(field) + " is empty (" +
-                     paths.host_path + ")");
+                     os::shown_host_path(paths.host_path) + ")");
 }
 
 // The configuration named on the command line. With none named, the open

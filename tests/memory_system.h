@@ -29,8 +29,11 @@ class MemorySystem : public os::System {
   // letter -> its root and its current directory ('D' -> "D:/", "D:/DATA").
   std::map<char, std::pair<std::string, std::string>> drives;
   std::map<std::string, std::string> environment;  // none set unless a test sets some
-  std::string input;                               // standard input, byte for byte
-  std::string output;                              // standard output, byte for byte
+  // Stands in names for a character that their bytes cannot hold (the
+  // Windows layer's '?' for one that code page 437 lacks); 0 for none.
+  char lost_character = 0;
+  std::string input;   // standard input, byte for byte
+  std::string output;  // standard output, byte for byte
 
   struct Call {
     std::string kind;  // "open_for_reading", "write", ...
@@ -139,6 +142,9 @@ class MemorySystem : public os::System {
     if (int error = count("working_directory", "")) return -error;
     path = working;
     return 0;
+  }
+  bool name_lost_a_character(const std::string& name) override {
+    return lost_character != 0 && name.find(lost_character) != std::string::npos;
   }
   int system_drive(char letter, std::string& root, std::string& current) override {
     auto drive = drives.find(letter);

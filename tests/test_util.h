@@ -102,6 +102,8 @@ class FaultySystem : public os::System {
   void fail_every(const std::string& kind, int error);
   // Makes is_terminal answer as told for standard input and output.
   void pretend_terminals(bool in, bool out);
+  // Makes interactive_window_station answer `visible` (true unless told).
+  void pretend_window_station(bool visible) { visible_station_ = visible; }
   std::vector<std::string> log;  // the kind of every call, in order
   // The bytes offered by every write that reached the real system (not the
   // console's), in order.
@@ -119,6 +121,7 @@ class FaultySystem : public os::System {
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
   int working_directory(std::string& path) override;
   bool is_terminal(int fd) override;
+  bool interactive_window_station() override { return visible_station_; }
   int enter_raw_mode(int fd) override;
   void restore_terminal() override;
   void discard_typed_ahead(int fd) override;
@@ -141,6 +144,7 @@ class FaultySystem : public os::System {
   bool pretend_ = false;
   bool in_terminal_ = false;
   bool out_terminal_ = false;
+  bool visible_station_ = true;
 };
 
 // Makes `system` current for the scope.

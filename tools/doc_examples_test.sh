@@ -452,7 +452,7 @@ check "README: the cron line shown is the shipped one, turned on" cron_line
 # device, so that a failing run ends instead of waiting for a key: each cron
 # line, turned on or commented out, has </dev/null; each systemd service
 # StandardInput=null; each Windows task <NUL; the job's own run of feltrank
-# </dev/null. Each kind must be found, so that a changed layout fails here
+# </dev/null, and the Windows job script's <NUL. Each kind must be found, so that a changed layout fails here
 # instead of passing unread.
 scheduled_commands() {
   local file line bad=0 cron=0 units=0 tasks=0 jobs=0
@@ -461,11 +461,11 @@ scheduled_commands() {
     while IFS= read -r line; do
       cron=$((cron + 1))
       [[ $line == *'</dev/null'* ]] || { echo "     $file, no </dev/null: $line"; bad=1; }
-    done < <(grep -E "$cron_entry" "$file")
+    done < <([[ $file == *.cmd ]] || grep -E "$cron_entry" "$file")
     while IFS= read -r line; do
       tasks=$((tasks + 1))
       [[ $line == *'<NUL'* ]] || { echo "     $file, no <NUL: $line"; bad=1; }
-    done < <(grep -Ei 'schtasks|cmd(\.exe)? /c' "$file")
+    done < <(grep -Ei 'schtasks /create|cmd(\.exe)? /c' "$file")
     if grep -q '^ExecStart=' "$file"; then
       units=$((units + 1))
       grep -qx 'StandardInput=null' "$file" || { echo "     $file: no StandardInput=null"; bad=1; }
@@ -476,9 +476,15 @@ scheduled_commands() {
         [[ $line == *'</dev/null'* ]] || { echo "     $file, no </dev/null: $line"; bad=1; }
       done < <(grep -E '(\$\(|^[[:space:]]*)feltrank ' "$file")
     fi
+    if [[ $file == *.cmd ]]; then
+      while IFS= read -r line; do
+        jobs=$((jobs + 1))
+        [[ $line == *'<NUL'* ]] || { echo "     $file, no <NUL: $line"; bad=1; }
+      done < <(grep -Ei '^[[:space:]]*"?(%FELTRANK_EXE%|feltrank)' "$file")
+    fi
   done
   echo "     $cron cron lines, $units services, $tasks Windows tasks, $jobs runs in job scripts"
-  [ "$bad" -eq 0 ] && [ "$cron" -ge 2 ] && [ "$units" -ge 1 ] && [ "$tasks" -ge 1 ] && [ "$jobs" -ge 1 ]
+  [ "$bad" -eq 0 ] && [ "$cron" -ge 2 ] && [ "$units" -ge 1 ] && [ "$tasks" -ge 2 ] && [ "$jobs" -ge 2 ]
 }
 check "README, manual pages, examples, packaging: every scheduled command reads the null device" scheduled_commands
 

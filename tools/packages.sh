@@ -22,8 +22,8 @@ felt_cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linu
 # wine, wineboot and wineserver commands (Debian's alternatives), without
 # which wine64 alone cannot be started; python3 types keys into Wine's console.
 felt_cross_packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine python3)
-# The Windows release: the zip, and the manual pages as text (man, col).
-felt_cross_packages+=(zip unzip man-db bsdextrautils)
+# The Windows release: the zip.
+felt_cross_packages+=(zip unzip)
 
 # By hand, not in CI: the speed profile (bench/rank_profile.py: callgrind and
 # GNU time) and the picture of the colour bulletin (tools/render_bulletin.sh).

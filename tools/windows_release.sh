@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows release, felt-<version>-windows-x86_64.zip: the three
-# programs cross-built with MinGW-w64 (statically linked), their manual
-# pages as plain text, the README, the licence and the changelog, all text
-# with CR LF line ends. The version is the project's, from CMakeLists.txt.
+# programs cross-built with MinGW-w64 (statically linked), the Windows
+# manual and the nightly job script (packaging/windows/), the licence and
+# the changelog, all text with CR LF line ends. The manual pages and the
+# README speak of Linux (its paths, its drive C:, sed) and stay out. The version is the project's, from CMakeLists.txt.
 # Usage: tools/windows_release.sh [build-directory [output-directory]]
 #   (default build-windows; the zip goes into the build directory unless
 #   an output directory is given). Prints the zip's path alone on standard
@@ -32,15 +33,11 @@ mkdir "$stage/$name"
 for program in feltrank feltconf feltwipe; do
   cp "$build/$program.exe" "$stage/$name/"
 done
-# Text for Notepad: CR LF line ends.
+# Text for Notepad, and for cmd, which misreads a script's labels without
+# them: CR LF line ends.
 crlf() { sed 's/$/\r/'; }
-# The manual pages as a terminal 80 columns wide shows them, without
-# overstrikes or escape sequences.
-for page in man/*.1; do
-  MANWIDTH=80 MAN_KEEP_FORMATTING=0 man -E ascii -l "$page" 2>/dev/null | col -bx | crlf \
-    >"$stage/$name/$(basename "$page" .1).txt"
-done
-crlf <README.md >"$stage/$name/README.md"
+crlf <packaging/windows/felt-manual.txt >"$stage/$name/felt-manual.txt"
+crlf <packaging/windows/felt-bulletins.cmd >"$stage/$name/felt-bulletins.cmd"
 crlf <LICENSE >"$stage/$name/LICENSE.txt"
 crlf <CHANGELOG.md >"$stage/$name/CHANGELOG.md"
 

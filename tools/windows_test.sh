@@ -7,7 +7,10 @@
 # digest of the number texts, their read-back and the demo bulletins
 # (tools/felt_digest.cc) must equal the Linux build's; a configuration naming
 # Wine's C: and Z: drives works; keys typed on a console reach feltconf and
-# the pause for a key as key events; the release zip holds what it should.
+# the pause for a key as key events, and feltconf's dialogue stands on the
+# console's own screen buffer as a terminal would show it; the release zip
+# holds the Windows manual and a nightly job script that works
+# (tools/windows_release_test.sh).
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
 # the Linux programs are built in <build-directory>-linux)
 set -euo pipefail
@@ -44,6 +47,7 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Building the unit tests lists them, which runs them under Wine.
 cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
+  felt_console_screen_probe \
   felt_digest
 
 # The programs are linked statically: nothing but the system's own DLLs.
@@ -161,6 +165,42 @@ run_both "$setup" feltconf
 for what in status out FELT.CFG; do same "$setup" "$what"; done
 [ -s "$setup/windows/FELT.CFG" ] || fail "setup: no configuration written"
 
+echo "== names with bytes 128 to 255: their code page 437 characters on Windows"
+# A configuration written on the game's machine names b\x82.ans: Windows
+# gets Bé.ANS (Wine keeps it as UTF-8 on the Linux side), Linux the bytes.
+names=$scratch/names
+mkdir -p "$names/windows" "$names/linux"
+for side in windows linux; do
+  printf 'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nb\202.ans\r\nbull.asc\r\n3\r\n' \
+    >"$names/$side/FELT.CFG"
+  cp examples/demo/PLAYERIN.DAT "$names/$side"
+done
+run_both "$names" feltrank felt.cfg
+for what in status out BULL.ASC; do same "$names" "$what"; done
+cmp -s "$names/windows/Bé.ANS" "$names/linux/"$'B\202.ANS' ||
+  fail "names: Bé.ANS is not the Linux bulletin B\\x82.ANS ($(ls "$names/windows" | tr '\n' ' '))"
+# A configuration's name typed in feltconf: caf\x82.cfg writes CAFé.CFG.
+typed=$scratch/typed-name
+mkdir -p "$typed/windows" "$typed/linux"
+printf 'caf\202.cfg\r\r\r\r\r\r\r\r' >"$typed/input"
+run_both "$typed" feltconf
+same "$typed" status
+cmp -s "$typed/windows/CAFé.CFG" "$typed/linux/"$'CAF\202.CFG' ||
+  fail "names: no CAFé.CFG as Linux's CAF\\x82.CFG ($(ls "$typed/windows" | tr '\n' ' '))"
+# A working directory whose name holds a character that code page 437
+# lacks: a relative path there is a bad file name, and the diagnostic says
+# why.
+lacking=$scratch/lacking/中
+mkdir -p "$lacking"
+cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$lacking"
+status=0
+(cd "$lacking" && "$wine" "$windows_bin/feltrank.exe" felt.cfg >../out 2>../err) || status=$?
+[ "$status" = 1 ] &&
+  grep -q $'^Bad file name in module FELTRANK at address [0-9A-F:]*\r$' "$lacking/../out" ||
+  fail "names: feltrank in $lacking gave status $status and $(cat "$lacking/../out")"
+grep -q 'Bad file name: FELT.CFG (the working directory .* holds a character that code page 437 lacks)' \
+  "$lacking/../err" || fail "names: the diagnostic names no cause: $(cat "$lacking/../err")"
+
 echo "== --version and --help"
 for program in feltrank feltconf feltwipe; do
   for option in --version --help; do
@@ -177,25 +217,120 @@ mkdir -p "$missing/windows" "$missing/linux"
 run_both "$missing" feltrank felt.cfg
 for what in status out; do same "$missing" "$what"; done
 [ "$(cat "$missing/windows.status")" = 1 ] || fail "missing: exit status $(cat "$missing/windows.status")"
-grep -q "^feltrank: File not found: FELT.CFG" "$missing/windows.err" ||
-  fail "missing: no diagnostic on standard error ($(cat "$missing/windows.err"))"
+# Standard error as Windows writes text: host paths with backslashes, lines
+# ended by CR LF (Wine's Z: is the Linux root).
+printf 'feltrank: File not found: FELT.CFG (no such file in Z:%s)\r\n' \
+  "$(tr / '\\' <<<"$missing/windows")" >"$missing/expected.err"
+cmp -s "$missing/windows.err" "$missing/expected.err" ||
+  fail "missing: the diagnostic is not $(cat "$missing/expected.err") but $(cat "$missing/windows.err")"
+
+# Linux's text with its host paths below `linux` (a case's Linux directory)
+# in Windows' form below `windows`: "/x/linux/PLAYERIN.DAT" ->
+# "Z:\x\windows\PLAYERIN.DAT".
+windows_host_paths() {
+  python3 -c '
+import re, sys
+linux, windows = sys.argv[1:]
+def windows_form(found):
+    return "Z:" + (windows + found.group(0)[len(linux):]).replace("/", "\\")
+sys.stdout.write(re.sub(re.escape(linux) + r"[^\s),:]*", windows_form, sys.stdin.read()))
+' "$1" "$2"
+}
+
+# Standard error as Linux writes it, but with Windows' host paths and every
+# line ended by CR LF; standard output and the exit status the same.
+same_but_standard_error() {
+  local directory=$1
+  for what in status out; do same "$directory" "$what"; done
+  windows_host_paths "$directory/linux" "$directory/windows" <"$directory/linux.err" |
+    sed 's/$/\r/' | cmp -s - "$directory/windows.err" ||
+    fail "$directory: standard error is not Linux's with Windows' paths, in CR LF: $(cat "$directory/windows.err")"
+}
+
+echo "== refused arguments: the usage on standard error, in CR LF"
+# Each case: the program, then its arguments.
+refusals=("feltwipe extra" "feltrank --hlep" "feltrank felt.cfg --check" "feltconf --check x")
+for refusal in "${refusals[@]}"; do
+  read -r -a words <<<"$refusal"
+  refused=$scratch/refused-${refusal// /_}
+  mkdir -p "$refused/windows" "$refused/linux"
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$refused/windows"
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$refused/linux"
+  run_both "$refused" "${words[@]}"
+  same_but_standard_error "$refused"
+  [ "$(cat "$refused/windows.status")" = 2 ] && [ ! -e "$refused/windows/BULL.ANS" ] ||
+    fail "refused: $refusal gave status $(cat "$refused/windows.status")"
+  grep -q $'^Usage: .*\r$' "$refused/windows.err" || fail "refused: $refusal shows no usage"
+done
+
+echo "== diagnostics that say where a file went wrong, with Windows' host paths"
+# where_case NAME CONFIGURATION PLAYER-FILE EXPECTED: feltrank felt.cfg with
+# those bytes, its diagnostic holding EXPECTED.
+where_case() {
+  local name=$1 config_bytes=$2 player_bytes=$3 expected=$4 where=$scratch/where-$1
+  mkdir -p "$where/windows" "$where/linux"
+  for side in windows linux; do
+    printf '%s' "$config_bytes" >"$where/$side/FELT.CFG"
+    printf '%s' "$player_bytes" >"$where/$side/PLAYERIN.DAT"
+  done
+  run_both "$where" feltrank felt.cfg
+  same_but_standard_error "$where"
+  grep -qF "$expected" "$where/windows.err" &&
+    grep -q '\\windows\\[A-Z.]*)'$'\r''$' "$where/windows.err" ||
+    fail "where: $name: the diagnostic is $(cat "$where/windows.err")"
+}
+# A score of 1E39 in the second record, on line 5.
+player_file=$' 1 \r\n12-12-2026\r\n 2 \r\n"","Sam","12-12-2026",250\r\n"","Bob","12-12-2026",1E39\r\n'
+config=$'C:\\DOOR.SYS\r\nThe Lounge\r\nPat\r\nMorgan\r\nbull.ans\r\nbull.asc\r\n3\r\n'
+where_case record "$config" "$player_file" 'PLAYERIN.DAT record 2, line 5: score "1E39" ('
+where_case short-configuration $'C:\\DOOR.SYS\r\nThe Lounge\r\n' "$player_file" 'FELT.CFG line 3: '
+where_case empty-bulletin "${config/bull.ans/}" "${player_file/1E39/7}" 'FELT.CFG: its fifth field'
+
+echo "== feltrank --check: standard output as Linux's, but for the host paths"
+check=$scratch/check
+mkdir -p "$check/windows" "$check/linux"
+for side in windows linux; do
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$check/$side"
+  cp "$demo/linux/BULL.ASC" "$check/$side"
+done
+run_both "$check" feltrank --check felt.cfg
+same "$check" status
+[ "$(cat "$check/windows.status")" = 0 ] && [ ! -e "$check/windows/BULL.ANS" ] ||
+  fail "check: status $(cat "$check/windows.status"), $(cat "$check/windows.err")"
+windows_host_paths "$check/linux" "$check/windows" <"$check/linux.out" |
+  cmp -s - "$check/windows.out" ||
+  fail "check: the listing is not Linux's with Windows' paths: $(cat "$check/windows.out")"
+grep -q 'replaces Z:\\.*\\windows\\BULL.ASC$' "$check/windows.out" ||
+  fail "check: the plain-text bulletin is not listed as replaced: $(cat "$check/windows.out")"
+
+echo "== a working directory too deep for a relative path"
+# The same depth below Wine's Z: as below Linux's C:, both the Linux root;
+# only the drive variable named differs.
+deep_chain=$(printf 'DIRECTRY/%.0s' {1..12})
+for side in w l; do
+  mkdir -p "$scratch/deep/$side/$deep_chain"
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$scratch/deep/$side/$deep_chain"
+done
+status=0
+(cd "$scratch/deep/w/$deep_chain" &&
+  "$wine" "$windows_bin/feltrank.exe" felt.cfg >"$scratch/deep/windows.out" \
+    2>"$scratch/deep/windows.err") || status=$?
+(cd "$scratch/deep/l/$deep_chain" &&
+  "$linux_bin/feltrank" felt.cfg >"$scratch/deep/linux.out" 2>"$scratch/deep/linux.err") || true
+[ "$status" = 1 ] && cmp -s "$scratch/deep/windows.out" "$scratch/deep/linux.out" ||
+  fail "deep: status $status, $(cat "$scratch/deep/windows.out")"
+grep -q 'the working directory.s DOS form takes .*; set FELT_DRIVE_C to' "$scratch/deep/linux.err" &&
+  sed -e 's/FELT_DRIVE_C/FELT_DRIVE_Z/' -e 's/$/\r/' "$scratch/deep/linux.err" |
+  cmp -s - "$scratch/deep/windows.err" ||
+  fail "deep: the diagnostic is not Linux's for Z:, in CR LF: $(cat "$scratch/deep/windows.err")"
 
 echo "== keys through the console's input buffer"
 FELT_WINE="$wine" python3 tools/wine_console_test.py "$windows_bin" "$scratch/console" || failed=1
 
-echo "== the release zip"
+echo "== the release zip: its manual and nightly job"
 release=$(tools/windows_release.sh "$build" "$scratch")
-listing=$(unzip -Z1 "$release" | LC_ALL=C sort | tr '\n' ' ')
-name=$(basename "$release" .zip)
-expected_listing=""
-for file in CHANGELOG.md LICENSE.txt README.md feltconf.exe feltconf.txt feltrank.exe \
-  feltrank.txt feltwipe.exe feltwipe.txt; do
-  expected_listing+="$name/$file "
-done
-[ "$listing" = "$name/ $expected_listing" ] || fail "release: $release holds $listing"
 unzip -l "$release"
-unzip -p "$release" "$name/feltrank.txt" | grep -q $'^NAME\r$' ||
-  fail "release: feltrank.txt is no manual page as text with CR LF"
+bash tools/windows_release_test.sh "$release" "$scratch/release" "$demo/linux" || failed=1
 
 if [ -s "$FELT_WINE_RETRY_LOG" ]; then
   echo "Wine runs retried after the client lost its server:"

@@ -24,8 +24,10 @@ void append_utf8(char32_t point, std::string& out) {
 
 }  // namespace
 
+char32_t cp437_character(std::uint8_t byte) { return byte < 128 ? byte : kHighHalf[byte - 128]; }
+
 void append_cp437_as_utf8(std::uint8_t byte, std::string& out) {
-  append_utf8(byte < 128 ? byte : kHighHalf[byte - 128], out);
+  append_utf8(cp437_character(byte), out);
 }
 
 std::optional<std::uint8_t> cp437_byte_for(char32_t code_point) {

@@ -9,6 +9,11 @@
 
 namespace felt {
 
+// The Unicode character of one code page 437 byte: bytes below 128 as
+// themselves, 128 to 255 as their code page 437 characters (0x82 -> U+00E9,
+// e with an acute accent). Every one lies below U+10000.
+char32_t cp437_character(std::uint8_t byte);
+
 // Appends the UTF-8 form of one code page 437 byte: bytes below 128 as
 // themselves, 128 to 255 as their code page 437 characters.
 void append_cp437_as_utf8(std::uint8_t byte, std::string& out);

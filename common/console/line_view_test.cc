@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "common/os/console_drawing.h"
+#include "tests/memory_console.h"
+
 namespace felt {
 namespace {
 
@@ -98,6 +101,58 @@ TEST(LineView, RedrawsMatchTheLineForRandomEditing) {
           << " cursor " << state.cursor << ": expected " << origin + position / width << ","
           << position % width << " actual " << cursor.row << "," << cursor.col;
     }
+  }
+}
+
+// A Windows console is moved through its calls (common/os/console_drawing.h):
+// shown that way, every redraw of random editing, the line's end and a line
+// end after it leave the screen and the cursor exactly as on a terminal,
+// down to the bottom row and past it.
+TEST(LineView, ConsoleDrawingShowsWhatTheTerminalShows) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 60; ++round) {
+    int width = std::uniform_int_distribution<int>(20, 50)(random);
+    int start = std::uniform_int_distribution<int>(0, width)(random);
+    constexpr int kRows = 5;
+    Screen screen(kRows, width);
+    testing::MemoryConsole console(kRows, width);
+    os::ConsoleDrawing drawing;
+    auto show = [&](const std::string& bytes) {
+      screen.feed(bytes);
+      drawing.draw(console, bytes);
+    };
+    auto expect_same = [&](int step) {
+      for (int r = 0; r < kRows; ++r) {
+        std::string row = screen.row(r);
+        row.erase(row.find_last_not_of(' ') + 1);
+        ASSERT_EQ(console.row(r), row) << "round " << round << " step " << step << " width "
+                                       << width << " start " << start << " row " << r << "\n"
+                                       << console.screen();
+      }
+      VTermPos cursor = screen.cursor();
+      ASSERT_EQ(console.cursor(), (os::ConsoleCell{cursor.row, cursor.col}))
+          << "round " << round << " step " << step;
+    };
+    show("\r\n\r\n\r\n" + std::string(static_cast<std::size_t>(start), 'P'));
+    LineView view(start, width, false);
+    LineState state;
+    show(view.redraw(state));
+    for (int step = 0; step < 120; ++step) {
+      Key key;
+      if (std::uniform_int_distribution<int>(0, 9)(random) < 6) {
+        const char* typed = "abcdefgh 12";
+        key = {KeyCode::kCharacter, static_cast<std::uint8_t>(typed[random() % 11])};
+      } else {
+        key = kEditKeys[random() % std::size(kEditKeys)];
+      }
+      edit_step(state, key);
+      show(view.redraw(state));
+      expect_same(step);
+    }
+    show(view.move_to_end(state));
+    expect_same(-1);
+    show("\r\nnext");
+    expect_same(-2);
   }
 }
 

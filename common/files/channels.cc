@@ -102,7 +102,7 @@ int read_failure(int error, bool device) {
 std::string about(std::string_view shown, std::string_view host, std::string_view what) {
   std::string text(shown);
   text += " (";
-  text += host;
+  text += os::shown_host_path(host);
   text += ": ";
   text += what;
   text += ")";
@@ -196,7 +196,7 @@ int open_host_file(const HostFile& file, ChannelMode mode, const std::string& sh
     case HostFile::Status::kMissing:
       if (mode == ChannelMode::kInput) {
         refuse(kFileNotFound,
-               shown + " (no such file in " + std::string(directory_of(file.path)) + ")");
+               shown + " (no such file in " + os::shown_host_path(directory_of(file.path)) + ")");
       }
       break;
     case HostFile::Status::kFound:

@@ -284,7 +284,12 @@ NormalisedPath normalise_path(std::string_view path) {
   } else {
     // The drive's current directory: the working directory's part on the
     // current drive, else the one the system keeps for the drive, else none.
-    add_working_directory(builder, map.rests[drive - 'A']);
+    const std::string& current = map.rests[drive - 'A'];
+    if (os::current_system().name_lost_a_character(current)) {
+      set_failure_detail(shown_path(path) + " (" + lost_character_reason(map, drive) + ")");
+      raise_failure(kBadFileName);
+    }
+    add_working_directory(builder, current);
   }
   const std::size_t current_directory_length = builder.length_so_far();
   ComponentBuilder component;
@@ -355,7 +360,7 @@ HostFile locate_on_host(const NormalisedPath& path) {
     if (key.empty()) {
       // A path ending in a separator names the directory itself.
       if (last) return {HostFile::Status::kFound, directory, 0, {}};
-      return path_not_found("an empty directory name in " + directory);
+      return path_not_found("an empty directory name in " + os::shown_host_path(directory));
     }
     int error = system.list_directory(directory, names);
     if (error == -EACCES) {
@@ -371,13 +376,16 @@ HostFile locate_on_host(const NormalisedPath& path) {
         if (!is_path_not_found(-probe)) return {HostFile::Status::kError, directory, -probe, {}};
       }
     } else if (error < 0) {
-      if (is_path_not_found(-error)) return path_not_found("no directory " + directory);
+      if (is_path_not_found(-error)) {
+        return path_not_found("no directory " + os::shown_host_path(directory));
+      }
       return {HostFile::Status::kError, directory, -error, {}};
     }
     const std::string* entry = match_entry(names, key);
     if (entry == nullptr) {
       if (last) return {HostFile::Status::kMissing, join_host(directory, key), 0, {}};
-      return path_not_found("no directory " + std::string(key) + " in " + directory);
+      return path_not_found("no directory " + std::string(key) + " in " +
+                            os::shown_host_path(directory));
     }
     std::string next = join_host(directory, *entry);
     if (!last) {
@@ -386,8 +394,10 @@ HostFile locate_on_host(const NormalisedPath& path) {
       if (error < 0 && !is_path_not_found(-error)) {
         return {HostFile::Status::kError, next, -error, {}};
       }
-      if (error < 0) return path_not_found("no directory " + next);
-      if (kind != os::FileKind::kDirectory) return path_not_found(next + " is not a directory");
+      if (error < 0) return path_not_found("no directory " + os::shown_host_path(next));
+      if (kind != os::FileKind::kDirectory) {
+        return path_not_found(os::shown_host_path(next) + " is not a directory");
+      }
     }
     directory = std::move(next);
   }

@@ -179,17 +179,29 @@ std::string missing_drive_reason(const DriveMap& map, char letter) {
 }
 
 std::string no_current_drive_reason(const DriveMap& map) {
-  std::string reason =
-      "the working directory " + map.working_directory.value_or("?") + " is on no drive (";
+  std::string reason = "the working directory " +
+                       os::shown_host_path(map.working_directory.value_or("?")) +
+                       " is on no drive (";
   bool first = true;
   for (int drive = 0; drive < kDriveCount; ++drive) {
     if (map.roots[drive].empty()) continue;
     if (!first) reason += ", ";
     first = false;
     reason += static_cast<char>('A' + drive);
-    reason += ": is " + map.roots[drive];
+    reason += ": is " + os::shown_host_path(map.roots[drive]);
   }
   return reason + ")";
+}
+
+std::string lost_character_reason(const DriveMap& map, char letter) {
+  std::string directory = map.roots[letter - 'A'];
+  const std::string& rest = map.rests[letter - 'A'];
+  if (!rest.empty() && directory.back() != '/') directory += '/';
+  directory += rest;
+  std::string what = letter == map.current
+                         ? std::string("the working directory ")
+                         : std::string("the current directory of ") + letter + ": ";
+  return what + os::shown_host_path(directory) + " holds a character that code page 437 lacks";
 }
 
 std::optional<std::string> drive_map_problem() {

@@ -93,6 +93,12 @@ std::string missing_drive_reason(const DriveMap& map, char letter);
 // /home/sam is on no drive (C: is /srv/dos, D: is /srv/d)".
 std::string no_current_drive_reason(const DriveMap& map);
 
+// Why the current directory of `letter` has no DOS form, for a diagnostic:
+// "the working directory C:\Users\? holds a character that code page 437
+// lacks" (Windows, where a name's bytes are code page 437; host paths as
+// the system writes them).
+std::string lost_character_reason(const DriveMap& map, char letter);
+
 // At start-up: the reason the program cannot run with the drive map, or
 // nothing. Only a map whose roots all miss the working directory stops it.
 std::optional<std::string> drive_map_problem();

@@ -6,9 +6,11 @@
 // errno or takes fewer bytes than offered.
 //
 // Host paths are absolute with `/` as the separator on every platform. On
-// POSIX they start at `/` ("/srv/bbs/FELT.CFG"); on Windows they start with
-// the drive letter and its root ("D:/BBS/FELT.CFG", a drive's root "D:/"),
-// and the layer hands them to the system with backslashes.
+// POSIX they start at `/` ("/srv/bbs/FELT.CFG") and are the name's bytes;
+// on Windows they start with the drive letter and its root
+// ("D:/BBS/FELT.CFG", a drive's root "D:/"), each byte stands for its code
+// page 437 character ("D:/BBS/CAF\x82.ANS" is D:\BBS\CAFé.ANS), and the
+// layer hands them to the system with backslashes.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,12 @@ class System {
   virtual int list_directory(const std::string& path, std::vector<std::string>& names);
   // The process's working directory as an absolute host path.
   virtual int working_directory(std::string& path);
+  // True when `name`, a name this layer gave (the working directory, a
+  // directory entry), held a character that the program's bytes cannot
+  // stand for: on Windows, where a name's bytes are its code page 437
+  // characters, one that code page 437 lacks. Never on POSIX, where names
+  // are bytes.
+  virtual bool name_lost_a_character(const std::string& name);
   // The value of the environment variable `name`; false when it is unset.
   virtual bool environment_variable(const std::string& name, std::string& value);
   // Drive `letter` ('A' to 'Z') of a system that has drive letters
@@ -111,6 +119,11 @@ class System {
   // system can tell it; otherwise the negated errno (-ENOSYS where the
   // terminal must be asked with an escape sequence).
   virtual int cursor_column(int fd);
+  // True when a person can see the console and answer it: on Windows, when
+  // the process's window station is interactive (WSF_VISIBLE); a task that
+  // runs whether or not its user is logged on has one that nobody sees.
+  // Always true where the system has no window stations.
+  virtual bool interactive_window_station();
 
   // Clock.
   virtual LocalDate local_date();
@@ -156,6 +169,10 @@ void refuse_error_dialogs();
 // path: "/srv/dos/" -> "/srv/dos" on POSIX; "D:\GAMES\" -> "D:/GAMES" and
 // "d:" -> "" on Windows.
 std::string host_directory(std::string_view value);
+
+// A host path as the system's own users write it, for diagnostics:
+// "D:/BBS/FELT" -> "D:\BBS\FELT" on Windows; as it is on POSIX.
+std::string shown_host_path(std::string_view host);
 
 // The operating system's reason for `error` (an errno), in lower case as it
 // stands inside a sentence: "permission denied", "no space left on device".

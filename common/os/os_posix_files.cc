@@ -108,6 +108,8 @@ int System::list_directory(const std::string& path, std::vector<std::string>& na
   return error == 0 ? 0 : -error;
 }
 
+bool System::name_lost_a_character(const std::string&) { return false; }
+
 int System::working_directory(std::string& path) {
   char buffer[4096];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return negated_errno();
@@ -224,6 +226,8 @@ std::string error_text(int error) {
   if (text.size() >= 2 && to_small(text[1]) == text[1]) text[0] = to_small(text[0]);
   return text;
 }
+
+std::string shown_host_path(std::string_view host) { return std::string(host); }
 
 void write_standard_error(std::string_view bytes) {
   std::size_t done = 0;

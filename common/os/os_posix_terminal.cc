@@ -141,6 +141,8 @@ int System::read_key_event(int, ConsoleKeyEvent&) { return -ENOSYS; }
 
 int System::cursor_column(int) { return -ENOSYS; }
 
+bool System::interactive_window_station() { return true; }
+
 bool locale_uses_utf8() {
   std::setlocale(LC_CTYPE, "");
   std::string_view codeset = ::nl_langinfo(CODESET);

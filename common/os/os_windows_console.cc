@@ -1,12 +1,14 @@
 // The Windows layer's consoles: their modes and the table of those it
 // changed, the code pages, putting them back, keys as key events, waiting
-// for input, and the window's size.
+// for input, the window's size, and drawing on the console through its
+// calls (console_drawing.h).
 #include <windows.h>
 
 #include <cerrno>
 #include <string_view>
 
 #include "common/os/changed_terminals.h"
+#include "common/os/console_drawing.h"
 #include "common/os/key_event.h"
 #include "common/os/os.h"
 #include "common/os/os_windows_internal.h"
@@ -93,9 +95,62 @@ bool key_waiting(HANDLE handle) {
   }
 }
 
+// The console drawing's calls on a real console's screen buffer.
+class ScreenBuffer : public ConsoleCells {
+ public:
+  explicit ScreenBuffer(HANDLE handle) : handle_(handle) {
+    ::GetConsoleScreenBufferInfo(handle_, &info_);
+  }
+  int width() override { return info_.dwSize.X; }
+  int height() override { return info_.dwSize.Y; }
+  int window_top() override { return info_.srWindow.Top; }
+  ConsoleCell cursor() override {
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    ::GetConsoleScreenBufferInfo(handle_, &now);
+    return {now.dwCursorPosition.Y, now.dwCursorPosition.X};
+  }
+  void place_cursor(ConsoleCell at) override {
+    ::SetConsoleCursorPosition(handle_,
+                               COORD{static_cast<SHORT>(at.column), static_cast<SHORT>(at.row)});
+  }
+  void write(std::string_view bytes, bool wrap) override {
+    DWORD mode = 0;
+    bool unwrapped = !wrap && ::GetConsoleMode(handle_, &mode) &&
+                     ::SetConsoleMode(handle_, mode & ~ENABLE_WRAP_AT_EOL_OUTPUT);
+    DWORD written = 0;
+    ::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (unwrapped) ::SetConsoleMode(handle_, mode);
+  }
+  void erase(ConsoleCell from, int count) override {
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    ::GetConsoleScreenBufferInfo(handle_, &now);
+    COORD at{static_cast<SHORT>(from.column), static_cast<SHORT>(from.row)};
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterA(handle_, ' ', static_cast<DWORD>(count), at, &done);
+    ::FillConsoleOutputAttribute(handle_, now.wAttributes, static_cast<DWORD>(count), at, &done);
+  }
+
+ private:
+  HANDLE handle_;
+  CONSOLE_SCREEN_BUFFER_INFO info_{};
+};
+
+ConsoleDrawing g_drawing;
+
 }  // namespace
 
 namespace windows {
+
+bool is_console_output(HANDLE handle) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  return ::GetConsoleScreenBufferInfo(handle, &info) != 0;
+}
+
+long write_console(HANDLE handle, const void* buffer, std::size_t count) {
+  ScreenBuffer screen(handle);
+  g_drawing.draw(screen, std::string_view(static_cast<const char*>(buffer), count));
+  return static_cast<long>(count);
+}
 
 void restore_consoles() {
   LONG length = g_restore_text_length;
@@ -211,6 +266,16 @@ int System::cursor_column(int fd) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(handle_of(fd), &info)) return negated_last_error();
   return info.dwCursorPosition.X;
+}
+
+// A station whose flags cannot be read counts as one that nobody sees: a
+// pause that nobody answers would hold a nightly task for ever.
+bool System::interactive_window_station() {
+  USEROBJECTFLAGS flags{};
+  HWINSTA station = ::GetProcessWindowStation();
+  return station != nullptr &&
+         ::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+         (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 // The console shows and gives code page 437 itself; the code pages it had

@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/chars/capitals.h"
+#include "common/chars/cp437.h"
 #include "common/os/os.h"
 #include "common/os/os_windows_internal.h"
 #include "common/os/windows_errors.h"
@@ -48,22 +50,33 @@ static_assert(windows_errors::kFileNotFound == ERROR_FILE_NOT_FOUND &&
               windows_errors::kDiskFull == ERROR_DISK_FULL &&
               windows_errors::kDirectoryName == ERROR_DIRECTORY);
 
+// A name's bytes are code page 437, as the old platform showed them: each
+// byte is its code page 437 character for the system, whatever code pages
+// the system is set to. "B\x82.ANS" -> L"B\u00e9.ANS" (Bé.ANS).
 std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length);
+  std::wstring result;
+  result.reserve(text.size());
+  for (char c : text) {
+    result += static_cast<wchar_t>(cp437_character(static_cast<std::uint8_t>(c)));
+  }
   return result;
 }
 
+// Stands for a character that code page 437 lacks: no Windows name holds a
+// question mark, so it never stands for itself in a name the system gives.
+constexpr char kLostCharacter = '?';
+
+bool lost_a_character(const std::string& name) {
+  return name.find(kLostCharacter) != std::string::npos;
+}
+
+// The other way: L"CAF\u00e9.CFG" -> "CAF\x82.CFG"; L"\u4e2d" -> "?".
 std::string narrow(const wchar_t* text) {
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string result(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-  result.pop_back();  // the terminating zero
+  std::string result;
+  for (; *text != L'\0'; ++text) {
+    std::optional<std::uint8_t> byte = cp437_byte_for(static_cast<char32_t>(*text));
+    result += byte ? static_cast<char>(*byte) : kLostCharacter;
+  }
   return result;
 }
 
@@ -132,6 +145,8 @@ long System::read(int fd, void* buffer, std::size_t count) {
 }
 
 long System::write(int fd, const void* buffer, std::size_t count) {
+  if (windows::is_console_output(handle_of(fd)))
+    return windows::write_console(handle_of(fd), buffer, count);
   DWORD offered = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
   DWORD written = 0;
   if (!::WriteFile(handle_of(fd), buffer, offered, &written, nullptr)) return negated_last_error();
@@ -196,13 +211,19 @@ int System::list_directory(const std::string& path, std::vector<std::string>& na
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : negated_last_error();
   }
   do {
+    // A name with a character that code page 437 lacks cannot match a path,
+    // whose bytes all have one.
     std::string name = narrow(found.cFileName);
-    if (name != "." && name != "..") names.push_back(std::move(name));
+    if (name != "." && name != ".." && !lost_a_character(name)) {
+      names.push_back(std::move(name));
+    }
   } while (::FindNextFileW(search, &found));
   DWORD code = ::GetLastError();
   ::FindClose(search);
   return code == ERROR_NO_MORE_FILES ? 0 : -errno_of(code);
 }
+
+bool System::name_lost_a_character(const std::string& name) { return lost_a_character(name); }
 
 // "Z:\BBS\FELT" -> "Z:/BBS/FELT".
 int System::working_directory(std::string& path) {
@@ -341,13 +362,27 @@ std::string error_text(int error) {
   return text;
 }
 
+std::string shown_host_path(std::string_view host) {
+  std::string shown(host);
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
+// Lines end in CR LF, as every Windows program's do: "x\n" -> "x\r\n".
 void write_standard_error(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+    text += bytes[i];
+  }
   HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  while (done < text.size()) {
     DWORD written = 0;
-    DWORD offered = static_cast<DWORD>(bytes.size() - done);
-    if (!::WriteFile(handle, bytes.data() + done, offered, &written, nullptr) || written == 0) {
+    DWORD offered = static_cast<DWORD>(text.size() - done);
+    if (!::WriteFile(handle, text.data() + done, offered, &written, nullptr) || written == 0) {
       return;
     }
     done += written;

@@ -8,6 +8,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstddef>
+
 namespace felt::os::windows {
 
 // The errno value (positive) whose failure the Windows error `code` stands
@@ -18,6 +20,13 @@ int errno_of(DWORD code);
 inline int negated_last_error() { return -errno_of(::GetLastError()); }
 
 inline HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// True when `handle` is a console's screen buffer.
+bool is_console_output(HANDLE handle);
+// Shows `count` bytes on the console `handle` as a terminal would show
+// them (console_drawing.h): the cursor moves through the console's calls.
+// Gives `count`.
+long write_console(HANDLE handle, const void* buffer, std::size_t count);
 
 // Puts back what the program changed on the console: the restore text
 // written once, every changed console mode newest first, then the code

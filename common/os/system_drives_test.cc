@@ -19,6 +19,9 @@ namespace {
 using testing::MemorySystem;
 using testing::raised_failure;
 
+// Host paths as diagnostics show them: with backslashes on Windows.
+std::string shown(const std::string& host) { return os::shown_host_path(host); }
+
 class SystemDrives : public ::testing::Test {
  protected:
   SystemDrives() : use_(system_) {
@@ -76,13 +79,45 @@ TEST_F(SystemDrives, AMissingFileIsCreatedUnderItsNormalisedName) {
   EXPECT_EQ(file.path, "D:/DATA/BULL.ANS");
 }
 
+// A current directory whose name holds a character that the names' bytes
+// cannot stand for (on Windows, one that code page 437 lacks) has no DOS
+// form: a path that starts in it is a bad file name, and its diagnostic
+// names the directory; a path from a root, or on another drive, is not
+// touched by it.
+TEST_F(SystemDrives, ACurrentDirectoryWithALostCharacterIsABadFileName) {
+  system_.lost_character = '?';
+  system_.drives = {{'C', {"C:/", "C:/BBS/?"}}, {'D', {"D:/", "D:/DATA/?X"}}};
+  system_.working = "C:/BBS/?";
+  struct Case {
+    const char* path;
+    std::string detail;  // "" for a path that normalises
+  };
+  const std::string lacks = " holds a character that code page 437 lacks)";
+  const Case cases[] = {
+      {"felt.cfg", "FELT.CFG (the working directory " + shown("C:/BBS/?") + lacks},
+      {"c:..\\felt.cfg", "C:..\\FELT.CFG (the working directory " + shown("C:/BBS/?") + lacks},
+      {"d:playerin.dat",
+       "D:PLAYERIN.DAT (the current directory of D: " + shown("D:/DATA/?X") + lacks},
+      {"\\BBS\\FELT.CFG", ""},
+      {"C:\\BBS\\FELT.CFG", ""},
+      {"D:\\DATA\\PLAYERIN.DAT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    clear_failure_detail();
+    EXPECT_EQ(raised_failure([&] { normalise_path(c.path); }), c.detail.empty() ? 0 : kBadFileName);
+    EXPECT_EQ(failure_detail(), c.detail);
+  }
+  EXPECT_EQ(found("\\BBS\\FELT.CFG"), "C:/BBS/FELT.CFG");
+}
+
 TEST_F(SystemDrives, AWorkingDirectoryOnNoDriveStopsTheStart) {
   system_.working = "//server/share/bbs";
   std::optional<std::string> problem = drive_map_problem();
   ASSERT_TRUE(problem.has_value());
-  EXPECT_EQ(*problem,
-            "the working directory //server/share/bbs is on no drive (C: is C:/, "
-            "D: is D:/)");
+  EXPECT_EQ(*problem, "the working directory " + shown("//server/share/bbs") +
+                          " is on no drive (C: is " + shown("C:/") + ", D: is " + shown("D:/") +
+                          ")");
 }
 
 // The variables name host directories in the system's own form, so this

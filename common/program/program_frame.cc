@@ -196,7 +196,11 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
     system.restore_terminal();
     return kExitSignalBase + signal_number;
   }
-  if (ending != Ending::kNormal && both_console) pause_for_key();
+  // Only where someone can answer: a scheduled task's console may be one
+  // that nobody sees.
+  if (ending != Ending::kNormal && both_console && system.interactive_window_station()) {
+    pause_for_key();
+  }
   system.restore_terminal();
   switch (ending) {
     case Ending::kNormal:

@@ -73,8 +73,9 @@ class ProgramFrame : public ::testing::Test {
   ~ProgramFrame() override { reset_channels(); }
 
   Outcome run(const std::function<void()>& routine, bool in_terminal = false,
-              bool out_terminal = false) {
+              bool out_terminal = false, bool visible_station = true) {
     system_.pretend_terminals(in_terminal, out_terminal);
+    system_.pretend_window_station(visible_station);
     ScopedSystem scoped(system_);
     CapturedStdout captured;
     int status = run_program(kTestProgram, routine);
@@ -136,32 +137,37 @@ TEST_F(ProgramFrame, LocationNamesTheFailingCall) {
   EXPECT_EQ(run(same_call).output, run(same_call).output);
 }
 
-TEST_F(ProgramFrame, PauseOnlyWhenBothAreTerminals) {
+// The pause needs both terminals and a window station that someone sees (a
+// Windows task that runs whether or not its user is logged on has none).
+TEST_F(ProgramFrame, PauseOnlyWhenBothAreTerminalsOnAVisibleStation) {
   const std::string pause = "\r\nHit any key to return to system\r\n";
   struct Case {
     bool in;
     bool out;
+    bool visible;
     bool pauses;
-  } cases[] = {
-      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  } cases[] = {{true, true, true, true},   {true, false, true, false},
+               {false, true, true, false}, {false, false, true, false},
+               {true, true, false, false}, {false, false, false, false}};
   for (const Case& c : cases) {
     std::string where = std::string("stdin ") + (c.in ? "terminal" : "redirected") + ", stdout " +
-                        (c.out ? "terminal" : "redirected");
+                        (c.out ? "terminal" : "redirected") +
+                        (c.visible ? "" : ", window station not visible");
     {
       ScopedStdin key("kz");
-      Outcome failed = run([] { fail(kFileNotFound); }, c.in, c.out);
+      Outcome failed = run([] { fail(kFileNotFound); }, c.in, c.out, c.visible);
       EXPECT_EQ(failed.output, report(kFileNotFound) + (c.pauses ? pause : "")) << where;
       EXPECT_EQ(failed.status, kExitFailure) << where;
     }
     {
       ScopedStdin key("k");
-      Outcome broken = run([] { throw BreakRequest{}; }, c.in, c.out);
+      Outcome broken = run([] { throw BreakRequest{}; }, c.in, c.out, c.visible);
       EXPECT_EQ(broken.output, "*Break*" + (c.pauses ? pause : "")) << where;
       EXPECT_EQ(broken.status, kExitBreak) << where;
     }
     {
       ScopedStdin key("k");
-      Outcome normal = run([] { end_program(); }, c.in, c.out);
+      Outcome normal = run([] { end_program(); }, c.in, c.out, c.visible);
       EXPECT_EQ(normal.output, "") << where;
       EXPECT_EQ(normal.status, kExitNormal) << where;
     }

@@ -53,7 +53,7 @@ std::string read_failure_detail(const Channel& channel, std::uint64_t offset, in
   detail += ": ";
   detail += what;
   detail += " (";
-  detail += channel.host_path;
+  detail += os::shown_host_path(channel.host_path);
   detail += ")";
   return detail;
 }
