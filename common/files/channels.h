@@ -36,6 +36,15 @@ struct Channel {
   // A terminal switched to raw output for the channel's life.
   bool raw_terminal = false;
   bool truncate_pending = false;
+  // A regular file replaced whole at the close: `fd` is then the new file
+  // made beside it, `old_fd` the old file, open since the open, `new_path`
+  // the new file's host path and `final_path` the host path it replaces
+  // (links followed, the entry's own name). `old_fd` is -1 for a file
+  // written in place, and `held` says that terminations wait for its close.
+  int old_fd = -1;
+  std::string new_path;
+  std::string final_path;
+  bool held = false;
   bool write_failed = false;                   // never written to again; its bytes are dropped
   std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
   // `capacity` bytes, left unset until read or written: an input block that
@@ -55,8 +64,15 @@ struct Channel {
 // -1 for the default. Raises "Bad file name or number", "Bad file name",
 // "File already open", "Illegal function call", "File not found", "Path not
 // found", "Too many files", "Permission denied", "Path/File access error",
-// "Device I/O error" or "Device unavailable". An existing file opened for
-// output is emptied only when its first bytes are written out or at close.
+// "Device I/O error" or "Device unavailable"; a new file that cannot be
+// made beside the old one raises the write-out failures ("Disk full", ...).
+// A regular file opened for output is replaced whole at its close: the
+// bytes go to a new file beside it, which then takes its place in one step,
+// and a failure before that removes the new file and leaves the old one as
+// it was. A file that cannot be replaced faithfully (more than one name, an
+// owner or attribute that the new file cannot be given, a directory that
+// refuses the new file) is written in place, terminations held until its
+// close, and emptied only when its first bytes are written out or at close.
 // SCRN: and CONS: (output only) are standard output, KYBD: (input only)
 // standard input, each with a one-byte buffer; the wrong mode gives "Bad
 // file mode". COM1:, COM2:, LPT1: to LPT3: and PIPE: give "Device
@@ -70,7 +86,11 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
 
 // Closes each listed channel that is open, writing out its buffer; numbers
 // not open are passed over. The empty list closes every channel. A refused
-// write-out or close raises its failure after the channel is released.
+// write-out or close raises its failure after the channel is released. A
+// replaced file is flushed and put in the place of the old one (its bytes
+// copied into the old file when the system refuses that, as for a file
+// another program holds open or a file mounted on its own), or, after a
+// failure, dropped with the old file left as it was.
 void close_channels(std::initializer_list<int> numbers = {}, CallSite site = CallSite::current());
 
 // The open channel under `number`, or nullptr.
