@@ -118,9 +118,13 @@ int System::flush(int fd) {
   return result < 0 ? result : 0;
 }
 
+// A directory that this user may search and write but not read (mode
+// 0733) cannot be opened to flush it: its entry reaches the disk with the
+// file system's next commit, as every entry did before files were replaced.
 int System::flush_directory(const std::string& path) {
   int fd = retrying(
       [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd == -EACCES) return 0;
   if (fd < 0) return fd;
   int result = retrying([&] { return ::fsync(fd); });
   int closed = ::close(fd) == 0 ? 0 : negated_errno();
