@@ -48,6 +48,10 @@ static_assert(windows_errors::kFileNotFound == ERROR_FILE_NOT_FOUND &&
               windows_errors::kDiskFull == ERROR_DISK_FULL &&
               windows_errors::kDirectoryName == ERROR_DIRECTORY);
 
+}  // namespace
+
+namespace windows {
+
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
   int length =
@@ -90,9 +94,9 @@ std::string host_path_of(std::string path) {
   return path;
 }
 
-int open_file(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
-                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+int open_file(const std::string& path, DWORD access, DWORD disposition, DWORD sharing) {
+  HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, sharing, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return negated_last_error();
   int flags = (access == GENERIC_READ ? _O_RDONLY : _O_WRONLY) | _O_BINARY;
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
@@ -103,22 +107,28 @@ int open_file(const std::string& path, DWORD access, DWORD disposition) {
   return fd;
 }
 
-}  // namespace
+}  // namespace windows
+
+using windows::host_path_of;
+using windows::narrow;
+using windows::open_file;
+using windows::wide;
+using windows::windows_path;
 
 int System::open_for_reading(const std::string& path) {
-  return open_file(path, GENERIC_READ, OPEN_EXISTING);
+  return open_file(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
 }
 
 int System::open_for_writing(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, OPEN_EXISTING);
+  return open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ);
 }
 
 int System::create_file(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, CREATE_NEW);
+  return open_file(path, GENERIC_WRITE, CREATE_NEW, FILE_SHARE_READ);
 }
 
 int System::open_or_create(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, OPEN_ALWAYS);
+  return open_file(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_SHARE_READ);
 }
 
 long System::read(int fd, void* buffer, std::size_t count) {
