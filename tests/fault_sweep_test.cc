@@ -536,8 +536,8 @@ std::string describe(int call, const SweepSystem::Record& record, int error) {
 // or empty; with `in_place` (the new bytes being copied in), the start of
 // the normal run's too. New files beside old ones are left only where
 // `leftovers_allowed`.
-void expect_whole_or_untouched(const Program& program, const Run& normal, const Run& run,
-                               int call, bool in_place, bool leftovers_allowed) {
+void expect_whole_or_untouched(const Program& program, const Run& normal, const Run& run, int call,
+                               bool in_place, bool leftovers_allowed) {
   std::map<std::string, int> last = last_calls(normal.system);
   std::set<std::string> names;
   for (const auto& [name, bytes] : run.files) names.insert(name);
@@ -659,7 +659,8 @@ int kill_sweep(const Program& program) {
                  call_name(*normal.system.records[call - 1].call) + ")");
     ++runs;
     Run killed;
-    run_once(program, killed, [](SweepSystem&) {}, call);
+    run_once(
+        program, killed, [](SweepSystem&) {}, call);
     EXPECT_TRUE(killed.killed) << "ended with status " << killed.status;
     expect_whole_or_untouched(program, normal, killed, call, false, true);
     if (::testing::Test::HasFailure()) break;

@@ -35,8 +35,8 @@ TEST(FeltconfSignals, EndingSignalsPutTheTerminalBack) {
   struct Case {
     int signal_number;
     const char* name;
-  } cases[] = {{SIGTERM, "SIGTERM"},     {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"},
-               {SIGUSR2, "SIGUSR2"},     {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"},
+               {SIGUSR2, "SIGUSR2"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
                {SIGPROF, "SIGPROF"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,7 +52,8 @@ RunResult run_rank(const std::string& directory, std::size_t file_size_limit) {
   return run_program_limited(directory, FELTRANK_PATH, {"felt.cfg"}, limits);
 }
 
-const std::regex kDiskFull("\r\nDisk full in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+const std::regex kDiskFull(
+    "\r\nDisk full in module FELTRANK at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 
 TEST(FullDisk, EveryByteOfEachBulletin) {
   std::string plain;
@@ -107,8 +108,9 @@ TEST(FullDisk, SmallFileSystemThatIsFull) {
   EXPECT_TRUE(std::regex_match(run.output, kDiskFull)) << run.output;
   EXPECT_EQ(read_file(dir.file("BULL.ASC")), kOldPlain);
   EXPECT_EQ(read_file(dir.file("BULL.ANS")), kOldColour);
-  EXPECT_EQ(directory_names(dir.path()),
-            (std::vector<std::string>{"BULL.ANS", "BULL.ASC", "FELT.CFG", "FILLER", "PLAYERIN.DAT"}));
+  EXPECT_EQ(
+      directory_names(dir.path()),
+      (std::vector<std::string>{"BULL.ANS", "BULL.ASC", "FELT.CFG", "FILLER", "PLAYERIN.DAT"}));
   EXPECT_EQ(::umount2(dir.path().c_str(), MNT_DETACH), 0) << std::strerror(errno);
 }
 

@@ -168,7 +168,8 @@ const std::vector<Row>& rows() {
        },
        Result::kReplaced, Result::kReplaced,
        [](const Case& c) {
-         EXPECT_FALSE(fs::exists(c.file("BULL.ASC")) && !fs::equivalent(c.file("BULL.ASC"), c.target))
+         EXPECT_FALSE(fs::exists(c.file("BULL.ASC")) &&
+                      !fs::equivalent(c.file("BULL.ASC"), c.target))
              << "a second bulletin in capitals";
          std::vector<std::string> names = directory_names(c.dir.path());
          EXPECT_NE(std::find(names.begin(), names.end(), "bull.asc"), names.end());
@@ -375,8 +376,7 @@ void check_row(const Row& row, const Runner& runner) {
       break;
   }
   for (const auto& entry : fs::recursive_directory_iterator(c.dir.path())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with("."))
-        << entry.path() << " was left";
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " was left";
   }
   fs::permissions(c.dir.path(), fs::perms(0755));
 }

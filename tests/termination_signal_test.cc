@@ -186,7 +186,7 @@ struct Outcome {
   int status = 0;       // the exit status, or the signal that killed it
   std::string standard_output;
   std::string standard_error;
-  Files files;                   // the program's output files that exist after the run
+  Files files;                     // the program's output files that exist after the run
   std::vector<std::string> names;  // every name in the directory
 };
 
@@ -236,8 +236,8 @@ Outcome run_in_child(const Program& program, SignallingSystem& system) {
   for (const std::string& name : program.output) {
     if (file_exists(dir.file(name))) outcome.files[name] = read_file(dir.file(name));
   }
-  if (!program.second_name.empty() && read_file(dir.file(program.second_name)) !=
-                                          read_file(dir.file(program.output[0]))) {
+  if (!program.second_name.empty() &&
+      read_file(dir.file(program.second_name)) != read_file(dir.file(program.output[0]))) {
     ADD_FAILURE() << "the file's two names show different bytes";
   }
   outcome.names = directory_names(dir.path());
@@ -352,10 +352,10 @@ void sweep(const Program& program) {
         // The dialogue takes a hang-up as the break: while it waits for
         // keys it ends so; after the last answer the run goes on to its end.
         EXPECT_TRUE(outcome.status == kExitBreak || outcome.status == kExitNormal);
-        EXPECT_EQ(outcome.files,
-                  files_after(program, normal,
-                              outcome.status == kExitBreak ? finished : normal.files.size(),
-                              opened));
+        EXPECT_EQ(
+            outcome.files,
+            files_after(program, normal,
+                        outcome.status == kExitBreak ? finished : normal.files.size(), opened));
         continue;
       }
       EXPECT_EQ(outcome.status, 128 + signal_number);
@@ -368,15 +368,13 @@ void sweep(const Program& program) {
         // The file the signal waited for is finished; nothing later begun.
         const std::regex diagnostic(ended + " after .*\\\\" + program.output[holding] +
                                     " was written; no later file was begun\n");
-        EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic))
-            << outcome.standard_error;
+        EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic)) << outcome.standard_error;
       } else {
         ++ended_runs;
         const std::regex diagnostic(ended +
                                     "(; .*\\\\[A-Z.]+ was not written| after .*\\\\[A-Z.]+ was "
                                     "written; no later file was begun)?\n");
-        EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic))
-            << outcome.standard_error;
+        EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic)) << outcome.standard_error;
       }
       if (::testing::Test::HasFailure()) return;  // one broken run tells enough
     }
@@ -499,7 +497,8 @@ TEST(TerminationSignal, RealProgramWaitingAtAFifoBulletin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(signal_name(c.signal_number)) + (c.ignored ? " ignored" : ""));
     TempDir dir;
-    make_files(dir.path(), {"feltrank", kFeltrankProgram, feltrank_main_routine, "", kRankSetup, {}});
+    make_files(dir.path(),
+               {"feltrank", kFeltrankProgram, feltrank_main_routine, "", kRankSetup, {}});
     fs::remove(dir.file("BULL.ASC"));
     ASSERT_EQ(::mkfifo(dir.file("BULL.ASC").c_str(), 0600), 0);
     write_file(dir.file("BULL.ANS"), "old colour bulletin");

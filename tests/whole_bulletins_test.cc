@@ -134,7 +134,8 @@ TEST(WholeBulletins, ANewFileLeftAnHourAgoIsRemoved) {
   const char* const other = ".OTHER.ANS.99997.new";
   for (const char* name : {old_one, recent, other}) write_file(dir.file(name), "half a bulletin");
   auto age = [&](const char* name, std::time_t seconds) {
-    struct timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    struct timespec times[2] = {{std::time(nullptr) - seconds, 0},
+                                {std::time(nullptr) - seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
   };
   age(old_one, 2 * 60 * 60);

@@ -304,12 +304,12 @@ TEST(WindowsFaultSweep, ReplacingAFileCallsInOrder) {
     if (call.kind == "replace_file") break;
   }
   const std::vector<std::string> expected = {
-      "list_directory /BBS",       // the lookup
+      "list_directory /BBS",  // the lookup
       "open_for_writing /BBS/PLAYERIN.DAT",
       "kind_of /BBS/PLAYERIN.DAT",
       "link_count /BBS/PLAYERIN.DAT",
       "final_path /BBS/PLAYERIN.DAT",
-      "list_directory /BBS",       // leftovers
+      "list_directory /BBS",  // leftovers
       "create_new_file new",
       "copy_attributes new",
       "write new",

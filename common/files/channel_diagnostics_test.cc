@@ -76,8 +76,9 @@ TEST_F(ChannelDiagnostics, OpenWriteReadAndClose) {
                 ": cannot put the new file in its place: no space left on device)");
   system.fail_every("", 0);
   system.fail_every("create_new", EIO);
-  EXPECT_EQ(detail_of([] { open_channel("out.dat", 3, -1, ChannelMode::kOutput); }),
-            "OUT.DAT (" + host("OUT.DAT") + ": cannot make a new file beside it: input/output error)");
+  EXPECT_EQ(
+      detail_of([] { open_channel("out.dat", 3, -1, ChannelMode::kOutput); }),
+      "OUT.DAT (" + host("OUT.DAT") + ": cannot make a new file beside it: input/output error)");
 }
 
 TEST_F(ChannelDiagnostics, RefusalsBeforeTheHostIsAsked) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/files/channels.h"
+#include "common/files/channel.h"
 
 namespace felt {
 

@@ -73,8 +73,9 @@ void close_one(int number) {
     if (error < 0 && failure == 0) failure = transfer_failure(*channel, -error);
   }
   if (channel->mode == ChannelMode::kOutput && !channel->console) {
-    os::set_termination_note(
-        failure != 0 ? "" : " after " + channel->full_path + " was written; no later file was begun");
+    os::set_termination_note(failure != 0 ? ""
+                                          : " after " + channel->full_path +
+                                                " was written; no later file was begun");
     if (channel->held) os::release_termination_signals();
   }
   if (failure != 0) raise_failure(failure);

@@ -384,10 +384,14 @@ TEST_F(Channels, RefusedWriteOutOrCloseMapsErrnoToFailure) {
       bool two_names;
       const char* after;  // the file after the failure
     } attempts[] = {
-        {"write", false, "old"},         {"flush", false, "old"},
-        {"close", false, "old"},         {"replace", false, "old"},
-        {"flush_directory", false, "new"}, {"truncate", true, "old"},
-        {"write", true, ""},             {"close", true, "new"},
+        {"write", false, "old"},
+        {"flush", false, "old"},
+        {"close", false, "old"},
+        {"replace", false, "old"},
+        {"flush_directory", false, "new"},
+        {"truncate", true, "old"},
+        {"write", true, ""},
+        {"close", true, "new"},
     };
     for (const Attempt& a : attempts) {
       // A refused rename copies the new bytes in: no failure (below).
@@ -408,8 +412,8 @@ TEST_F(Channels, RefusedWriteOutOrCloseMapsErrnoToFailure) {
       put_bytes(2, "new");
       system.fail_every(a.call, row.error);
       int failure = failure_of([] { close_channels({2}); });
-      EXPECT_EQ(failure, row.write_out) << "expected " << failure_text(row.write_out) << ", got "
-                                        << failure_text(failure);
+      EXPECT_EQ(failure, row.write_out)
+          << "expected " << failure_text(row.write_out) << ", got " << failure_text(failure);
       EXPECT_EQ(find_channel(2), nullptr) << "the channel is released all the same";
       EXPECT_EQ(read_file(file("OUT.DAT")), a.after);
       for (const std::string& name : directory_names()) {

@@ -122,15 +122,18 @@ int copy_back(Channel& channel) {
   while (failure == 0) {
     long got = system.read(from, buffer.get(), kCopyBytes);
     if (got <= 0) {
-      if (got < 0) failure = transfer_failure(channel, static_cast<int>(-got), "cannot read the new file back");
+      if (got < 0)
+        failure =
+            transfer_failure(channel, static_cast<int>(-got), "cannot read the new file back");
       break;
     }
     long written = system.write(to, buffer.get(), static_cast<std::size_t>(got));
     if (written < 0) {
-      failure = transfer_failure(channel, static_cast<int>(-written), "cannot copy the new bytes in");
+      failure =
+          transfer_failure(channel, static_cast<int>(-written), "cannot copy the new bytes in");
     } else if (written < got) {
-      set_failure_detail(about(channel, "took " + std::to_string(written) + " of " +
-                                            std::to_string(got) + " bytes"));
+      set_failure_detail(about(
+          channel, "took " + std::to_string(written) + " of " + std::to_string(got) + " bytes"));
       failure = kDiskFull;
     }
   }

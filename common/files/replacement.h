@@ -15,7 +15,7 @@
 // open on Windows) gets the new bytes copied into the old file.
 #pragma once
 
-#include "common/files/channels.h"
+#include "common/files/channel.h"
 
 namespace felt {
 

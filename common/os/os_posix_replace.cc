@@ -91,8 +91,8 @@ int System::final_path(int, const std::string& path, std::string& final) {
 
 int System::create_new_file(const std::string& path) {
   if (!posix::g_pending_files.add(path)) return -ENAMETOOLONG;
-  int fd = retrying(
-      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  int fd =
+      retrying([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
   if (fd < 0) posix::g_pending_files.take(path);
   return fd;
 }
@@ -122,8 +122,7 @@ int System::flush(int fd) {
 // 0733) cannot be opened to flush it: its entry reaches the disk with the
 // file system's next commit, as every entry did before files were replaced.
 int System::flush_directory(const std::string& path) {
-  int fd = retrying(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  int fd = retrying([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd == -EACCES) return 0;
   if (fd < 0) return fd;
   int result = retrying([&] { return ::fsync(fd); });

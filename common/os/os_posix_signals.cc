@@ -117,8 +117,8 @@ void clear_break_request() { g_break_requested = 0; }
 namespace {
 
 // The signals that end a run at once.
-constexpr int kTerminationSignals[] = {SIGHUP,    SIGTERM,   SIGALRM, SIGUSR1,
-                                       SIGUSR2,   SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr int kTerminationSignals[] = {SIGHUP,  SIGTERM,   SIGALRM, SIGUSR1,
+                                       SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 
 // As whoever started the process left them, looked at once: a signal

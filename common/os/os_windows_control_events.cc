@@ -40,9 +40,8 @@ const char* name_of(DWORD event) {
 }
 
 void remove_pending_files() {
-  windows::g_pending_files.remove_all([](const char* path) {
-    ::DeleteFileW(windows::windows_path(path).c_str());
-  });
+  windows::g_pending_files.remove_all(
+      [](const char* path) { ::DeleteFileW(windows::windows_path(path).c_str()); });
 }
 
 // Ends the run as a termination signal does on POSIX; from the control

@@ -67,9 +67,7 @@ int System::create_new_file(const std::string& path) {
 
 int System::copy_attributes(int, int) { return 0; }
 
-int System::flush(int fd) {
-  return ::FlushFileBuffers(handle_of(fd)) ? 0 : negated_last_error();
-}
+int System::flush(int fd) { return ::FlushFileBuffers(handle_of(fd)) ? 0 : negated_last_error(); }
 
 int System::flush_directory(const std::string&) { return 0; }
 

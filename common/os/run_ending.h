@@ -94,9 +94,7 @@ class EndingLine {
   static constexpr std::size_t kProgramBytes = 32;
   static constexpr std::size_t kLineBytes = kProgramBytes + kNoteBytes + 64;
 
-  void set_program(std::string_view program) {
-    copy_terminated(program_, kProgramBytes, program);
-  }
+  void set_program(std::string_view program) { copy_terminated(program_, kProgramBytes, program); }
 
   // The note is unpublished while it changes: a handler then writes none.
   void set_note(std::string_view note) {
