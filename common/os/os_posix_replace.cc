@@ -81,7 +81,15 @@ int System::link_count(int fd) {
   return status.st_nlink > INT_MAX ? INT_MAX : static_cast<int>(status.st_nlink);
 }
 
+// The lookup found the entry under its own name, so only a symbolic link
+// needs following (a link on the way to it leads to the same directory).
 int System::final_path(int, const std::string& path, std::string& final) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return negated_errno();
+  if (!S_ISLNK(status.st_mode)) {
+    final = path;
+    return 0;
+  }
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return negated_errno();
   final = resolved;

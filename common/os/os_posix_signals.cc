@@ -130,12 +130,14 @@ bool g_default_at_start[NSIG];
 
 void learn_dispositions() {
   if (g_dispositions_known) return;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+  auto learn = [](int signal_number) {
     struct sigaction current {};
     ::sigaction(signal_number, nullptr, &current);
     g_ignored_at_start[signal_number] = current.sa_handler == SIG_IGN;
     g_default_at_start[signal_number] = current.sa_handler == SIG_DFL;
-  }
+  };
+  for (int signal_number : kTerminationSignals) learn(signal_number);
+  for (int signal_number : kFaultSignals) learn(signal_number);
   g_dispositions_known = true;
 }
 
