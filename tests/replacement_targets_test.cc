@@ -157,7 +157,7 @@ struct Row {
 std::string plain_of_two_players() { return plain_expected({{"Ann", " 900"}, {"Bob", " 400"}}); }
 
 const std::vector<Row>& rows() {
-  static const std::vector<Row> table = {
+  static const std::vector<Row> kTable = {
       {"an entry in small letters keeps its name",
        [](Case& c, std::string&) {
          c.target = c.file("bull.asc");
@@ -334,7 +334,7 @@ const std::vector<Row>& rows() {
        },
        Result::kDevice, Result::kDevice},
   };
-  return table;
+  return kTable;
 }
 
 void check_row(const Row& row, const Runner& runner) {
@@ -383,15 +383,15 @@ void check_row(const Row& row, const Runner& runner) {
 
 TEST(ReplacementTargets, AsRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root (the tests run as root in CI)";
-  static const Runner root{"root", 0, 0, true};
-  for (const Row& row : rows()) check_row(row, root);
+  static const Runner kRoot{"root", 0, 0, true};
+  for (const Row& row : rows()) check_row(row, kRoot);
 }
 
 TEST(ReplacementTargets, AsAnUnprivilegedUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to change to the user nobody";
   if (!file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is missing";
-  static const Runner nobody{"nobody", kNobody, kNogroup, false};
-  for (const Row& row : rows()) check_row(row, nobody);
+  static const Runner kUser{"nobody", kNobody, kNogroup, false};
+  for (const Row& row : rows()) check_row(row, kUser);
 }
 
 // A FIFO is written in place, as a device: whoever reads it gets the

@@ -162,10 +162,15 @@ std::string dos_form(const std::string& directory) {
     std::string base = name.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.size() > 8) {
-      extension = base.substr(8) + extension;
+      extension.insert(0, base, 8);
       base.resize(8);
     }
-    form += "\\" + base + (extension.empty() ? "" : "." + extension.substr(0, 3));
+    form += '\\';
+    form += base;
+    if (!extension.empty()) {
+      form += '.';
+      form += extension.substr(0, 3);
+    }
   }
   return form;
 }  // name -> bytes; absent when missing

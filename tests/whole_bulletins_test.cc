@@ -138,9 +138,9 @@ TEST(WholeBulletins, ANewFileLeftAnHourAgoIsRemoved) {
                                 {std::time(nullptr) - seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
   };
-  age(old_one, 2 * 60 * 60);
+  age(old_one, std::time_t{2} * 60 * 60);
   age(recent, 60);
-  age(other, 2 * 60 * 60);
+  age(other, std::time_t{2} * 60 * 60);
   EXPECT_EQ(run_program_in(dir.path(), FELTRANK_PATH, {"felt.cfg"}).status, 0);
   EXPECT_FALSE(file_exists(dir.file(old_one)));
   EXPECT_TRUE(file_exists(dir.file(recent)));

@@ -286,7 +286,7 @@ TEST(WindowsFaultSweep, ReplacingAFileCallsInOrder) {
   } run;
   run.system.files["/BBS/PLAYERIN.DAT"] = std::string(700, 'x');
   run.system.files["/BBS/.PLAYERIN.DAT.4.new"] = "left by a run killed long ago";
-  run.system.ages["/BBS/.PLAYERIN.DAT.4.new"] = 2 * 60 * 60;
+  run.system.ages["/BBS/.PLAYERIN.DAT.4.new"] = 2LL * 60 * 60;
   run.system.files["/BBS/.PLAYERIN.DAT.5.new"] = "left a moment ago, perhaps still written";
   set_command_tail("");
   keyboard_reset();

@@ -16,7 +16,7 @@ namespace {
 
 // A new file left by a killed run is removed by a later one once it is this
 // old: a run never takes so long, so no running program still writes it.
-constexpr long long kLeftoverSeconds = 60 * 60;
+constexpr long long kLeftoverSeconds = 60LL * 60;
 
 // The bytes copied at a time when the new file goes into the old one.
 constexpr std::size_t kCopyBytes = std::size_t{64} * 1024;
