@@ -179,11 +179,11 @@ cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$held"
 printf 'old plain\r\n' >"$held/BULL.ASC"
 inode=$(stat -c %i "$held/BULL.ASC")
 mkfifo "$held.in"
-(cd "$held" && "$wine" "$windows_bin/hold_open.exe" BULL.ASC ../HELD <"$held.in" >/dev/null 2>&1) &
+(cd "$held" && "$wine" "$windows_bin/hold_open.exe" BULL.ASC HELD <"$held.in" >/dev/null 2>&1) &
 holder=$!
 exec 7>"$held.in"
-for _ in $(seq 150); do [ -e "$scratch/HELD" ] && break; sleep 0.2; done
-[ -e "$scratch/HELD" ] || fail "held: hold_open.exe never held the file"
+for _ in $(seq 300); do [ -e "$held/HELD" ] && break; sleep 0.2; done
+[ -e "$held/HELD" ] || fail "held: hold_open.exe never held the file"
 (cd "$held" && status=0 && "$wine" "$windows_bin/feltrank.exe" felt.cfg >../held.run.out 2>&1 ||
   status=$?
   echo "$status" >../held.status)
@@ -193,7 +193,7 @@ wait "$holder" || true
 cmp -s "$held/BULL.ASC" "$demo/linux/BULL.ASC" || fail "held: the held bulletin is not the new one"
 [ "$(stat -c %i "$held/BULL.ASC")" = "$inode" ] || fail "held: replaced although held open"
 left=$(cd "$held" && ls -A | grep -v '^rf[0-9a-f]*\.tmp$' | tr '\n' ' ')
-[ "$left" = "BULL.ANS BULL.ASC FELT.CFG PLAYERIN.DAT " ] || fail "held: the directory holds $left"
+[ "$left" = "BULL.ANS BULL.ASC FELT.CFG HELD PLAYERIN.DAT " ] || fail "held: the directory holds $left"
 rm -f "$held.in"
 
 echo "== feltconf with its answers redirected"
