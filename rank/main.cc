@@ -4,8 +4,9 @@
 #include "rank/feltrank.h"
 
 int main(int argc, char** argv) {
-  std::string tail = felt::command_tail_of(argc, argv);
-  if (auto answered = felt::answer_command_options(felt::kFeltrankUsage, tail)) return *answered;
-  felt::set_command_tail(tail);
-  return felt::run_program(felt::kFeltrankProgram, felt::feltrank_main_routine);
+  felt::CommandRequest request = felt::answer_command_line(felt::kFeltrankUsage, argc, argv);
+  if (request.answered) return *request.answered;
+  felt::set_command_tail(request.tail);
+  return felt::run_program(felt::kFeltrankProgram, request.check ? felt::feltrank_check_routine
+                                                                 : felt::feltrank_main_routine);
 }

@@ -19,11 +19,11 @@ constexpr std::string_view kDefaultConfigPath = "felt.cfg";
 
 constexpr std::size_t kConfigLines = 7;
 
-// Asks one question; an empty answer takes the default at once, before the
-// next question is asked.
-Text ask(std::string_view prompt, std::string_view default_answer = "",
+// Asks question `number`; an empty answer takes the default at once, before
+// the next question is asked.
+Text ask(int number, std::string_view prompt, std::string_view default_answer = "",
          CallSite site = CallSite::current()) {
-  Text answer = prompted_input(prompt, site);
+  Text answer = prompted_input(prompt, number, site);
   if (answer.empty() && !default_answer.empty()) answer = make_text(default_answer);
   return answer;
 }
@@ -46,15 +46,15 @@ void write_line(const Text& answer, CallSite site = CallSite::current()) {
 void feltconf_main_routine() {
   // Each question is a call of its own, so a failure report tells which
   // question the input ended at.
-  Text config_path = ask("Name of CFG. File", kDefaultConfigPath);
+  Text config_path = ask(1, "Name of CFG. File", kDefaultConfigPath);
   std::array<Text, kConfigLines> lines;
-  lines[0] = ask("Enter DROPFILE path and filename");
-  lines[1] = ask("BBS Name");
-  lines[2] = ask("Sysop First Name");
-  lines[3] = ask("Sysop Last Name");
-  lines[4] = ask("Path & Filename for Ansi Bulletin", "bull.ans");
-  lines[5] = ask("Path & Filename for Asci Bulletin", "bull.asc");
-  lines[6] = ask("Challenges/Day (2 or 3 rec.)");
+  lines[0] = ask(2, "Enter DROPFILE path and filename");
+  lines[1] = ask(3, "BBS Name");
+  lines[2] = ask(4, "Sysop First Name");
+  lines[3] = ask(5, "Sysop Last Name");
+  lines[4] = ask(6, "Path & Filename for Ansi Bulletin", "bull.ans");
+  lines[5] = ask(7, "Path & Filename for Asci Bulletin", "bull.asc");
+  lines[6] = ask(8, "Challenges/Day (2 or 3 rec.)");
   // Nothing is opened before the last answer is in: a dialogue broken off
   // leaves an existing configuration untouched.
   open_channel(config_path, kChannel, kDefaultRecordLength, ChannelMode::kOutput);

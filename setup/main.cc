@@ -4,8 +4,8 @@
 #include "setup/feltconf.h"
 
 int main(int argc, char** argv) {
-  std::string tail = felt::command_tail_of(argc, argv);
-  if (auto answered = felt::answer_command_options(felt::kFeltconfUsage, tail)) return *answered;
-  felt::set_command_tail(tail);
+  felt::CommandRequest request = felt::answer_command_line(felt::kFeltconfUsage, argc, argv);
+  if (request.answered) return *request.answered;
+  felt::set_command_tail(request.tail);
   return felt::run_program(felt::kFeltconfProgram, felt::feltconf_main_routine);
 }

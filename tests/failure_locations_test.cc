@@ -259,6 +259,48 @@ TEST(FailureLocations, FeltrankGivesEachStepItsOwn) {
   }
 }
 
+// feltrank --check reads with the run's own steps, so a failure there shows
+// the run's location; checking a bulletin is a step of its own.
+TEST(FailureLocations, FeltrankCheckSharesTheStepsOfTheRunUpToTheWriting) {
+  // The tail without --check, as main() hands it on.
+  const Program check{kFeltrankProgram, feltrank_check_routine, "felt.cfg"};
+  Steps steps(check);
+  auto with = [](const std::string& config, const std::string& players) {
+    return [config, players](const TempDir& dir) {
+      if (config != kMissing) write_file(dir.file("FELT.CFG"), config);
+      if (players != kMissing) write_file(dir.file("PLAYERIN.DAT"), players);
+    };
+  };
+  steps.fail("open the configuration", with(kMissing, kMissing));
+  for (int read = 1; read <= 6; ++read) {
+    steps.fail("configuration read " + std::to_string(read),
+               with(repeat("x\r\n", read - 1), kMissing));
+  }
+  steps.fail("open the player file", with(kConfig, kMissing));
+  steps.fail("record count to an integer", with(kConfig, " 1 \r\n12-12-2026\r\n 40000 \r\n"));
+  steps.fail("record read", with(kConfig, " 1 \r\n12-12-2026\r\n 2 \r\n"));
+  steps.fail("check the plain bulletin", [&](const TempDir& dir) {
+    with(kConfig, kPlayers)(dir);
+    fs::create_directory(dir.file("BULL.ASC"));
+  });
+  steps.fail("check the colour bulletin", [&](const TempDir& dir) {
+    with(kConfig, kPlayers)(dir);
+    fs::create_directory(dir.file("BULL.ANS"));
+  });
+  steps.expect_distinct();
+  const Steps run = feltrank_steps();
+  std::map<std::string, std::string> run_step_at;
+  for (const auto& [step, location] : run.locations()) run_step_at[location] = step;
+  for (const auto& [step, location] : steps.locations()) {
+    if (step.starts_with("check ")) {
+      EXPECT_FALSE(run_step_at.contains(location))
+          << step << " shares " << location << " with " << run_step_at[location];
+    } else {
+      EXPECT_EQ(location, run.locations().at(step)) << step;
+    }
+  }
+}
+
 TEST(FailureLocations, FeltconfGivesEachStepItsOwn) {
   Steps steps(kConf);
   auto nothing = [](const TempDir&) {};

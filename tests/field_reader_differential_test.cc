@@ -1,9 +1,10 @@
-// The field reader's shortcut against its long way: files made of the bytes
-// that fields are built from are read once through a disk file's buffer,
-// where whole fields are taken at once, and once a byte at a time, where
-// every byte is decided alone. Both readings must give the same fields and
-// end in the same failure; the fuzz target's entry function does the
-// reading and the comparing.
+// The field reader from a full buffer against a byte at a time: files made
+// of the bytes that fields are built from are read once through a disk
+// file's buffer, where a field that lies whole in it is taken where it
+// stands, and once a byte at a time, where every field is copied as it
+// comes. Both readings must give the same fields and end in the same
+// failure; the fuzz target's entry function does the reading and the
+// comparing.
 #include <gtest/gtest.h>
 
 #include <cstdint>

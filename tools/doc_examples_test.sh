@@ -72,11 +72,16 @@ quick_start() {
     shows README.md 'feltrank felt.cfg        # writes BULL.ASC and BULL.ANS' || return 1
   local dir
   dir=$(mktemp -d "$scratch/quick.XXXX")
-  (cd "$dir" && feltwipe && printf '\r\r\r\r\r\r\r\r' | feltconf >/dev/null &&
-     feltrank felt.cfg) || return 1
+  shows README.md 'feltrank --check felt.cfg   # what the run would read and write; changes nothing' ||
+    return 1
+  (cd "$dir" && feltwipe && printf '\r\r\r\r\r\r\r\r' | feltconf >/dev/null) || return 1
+  # The check lists both bulletins as new and makes neither.
+  (cd "$dir" && feltrank --check felt.cfg) | grep -q '^Colour bulletin: BULL.ANS, new ' || return 1
+  [ "$(ls "$dir" | tr '\n' ' ')" = "FELT.CFG HISCORE.DAT PLAYERIN.DAT " ] || return 1
+  (cd "$dir" && feltrank felt.cfg) || return 1
   [ "$(ls "$dir" | tr '\n' ' ')" = "BULL.ANS BULL.ASC FELT.CFG HISCORE.DAT PLAYERIN.DAT " ]
 }
-check "README: quick start writes the data files, FELT.CFG and both bulletins" quick_start
+check "README: quick start writes the data files, FELT.CFG and both bulletins; the check writes nothing" quick_start
 
 # --- README and feltconf(1): the scripted dialogue, eight answers.
 scripted_feltconf() {
@@ -124,6 +129,78 @@ failure_report() {
     grep -q '^feltrank: File not found' "$dir/err"
 }
 check "README, feltrank(1): a missing PLAYERIN.DAT, its report and its diagnostic" failure_report
+
+# --- README, feltrank(1): the check's listing, line for line but for the
+# door's directory, and the directory as it was.
+two_players() {
+  crlf " 1 " 12-12-2026 " 2 " '"","The House","12-12-2026",1000' '"","Sam","12-12-2026",250'
+}
+check_listing() {
+  local listing line dir before
+  listing='Configuration: FELT.CFG, read from /srv/bbs/felt/FELT.CFG
+Player file: PLAYERIN.DAT, 2 players, read from /srv/bbs/felt/PLAYERIN.DAT
+Plain-text bulletin: BULL.ASC, replaces /srv/bbs/felt/BULL.ASC
+Colour bulletin: BULL.ANS, new /srv/bbs/felt/BULL.ANS
+1. The House  1000
+2. Sam  250'
+  shows README.md '$ feltrank --check felt.cfg' &&
+    shows man/feltrank.1 'cd /srv/bbs/doors/felt && feltrank \-\-check felt.cfg' || return 1
+  while IFS= read -r line; do
+    shows README.md "$line" && shows man/feltrank.1 "${line//-/\\-}" || return 1
+  done <<<"$listing"
+  dir=$(mktemp -d "$scratch/check.XXXX")
+  crlf "" "The Felt BBS" Sam Sysop bull.ans bull.asc 2 >"$dir/FELT.CFG"
+  two_players >"$dir/PLAYERIN.DAT"
+  crlf "yesterday's bulletin" >"$dir/BULL.ASC"
+  before=$(cd "$dir" && ls -l --time-style=full-iso && md5sum *)
+  [ "$(cd "$dir" && feltrank --check felt.cfg | sed "s|$dir|/srv/bbs/felt|g")" = "$listing" ] &&
+    [ "$(cd "$dir" && ls -l --time-style=full-iso && md5sum *)" = "$before" ]
+}
+check "README, feltrank(1): feltrank --check lists as shown and changes nothing" check_listing
+
+# --- README, feltrank(1), feltconf(1): the diagnostics that say where, each
+# from the failure it describes.
+where_diagnostics() {
+  local overflow config memory answers dir i
+  overflow='feltrank: Overflow: PLAYERIN.DAT record 17, line 20: score "1E39" (/srv/bbs/felt/PLAYERIN.DAT)'
+  config="feltrank: Input past end of file: FELT.CFG line 5: the file ends before the fifth field, the colour bulletin's path (/srv/bbs/felt/FELT.CFG)"
+  memory='feltrank: Out of memory: PLAYERIN.DAT line 3: the header counts 6000 players; at most 5119 fit (/srv/bbs/felt/PLAYERIN.DAT)'
+  answers='feltconf: Input past end of file: standard input ended inside answer 1; answers end with a carriage return, not a line feed'
+  for line in "$overflow" "$config" "$memory"; do
+    shows README.md "$line" && shows man/feltrank.1 "$line" || return 1
+  done
+  shows README.md "$answers" && shows man/feltconf.1 "$answers" || return 1
+  dir=$(mktemp -d "$scratch/where.XXXX")
+  crlf "" "The Felt BBS" Sam Sysop bull.ans bull.asc 2 >"$dir/FELT.CFG"
+  { crlf " 1 " 12-12-2026 " 20 "
+    for i in $(seq 1 20); do
+      if [ "$i" -eq 17 ]; then crlf '"","Whale","12-12-2026",1E39'; else crlf "\"\",\"P$i\",\"12-12-2026\",$i"; fi
+    done; } >"$dir/PLAYERIN.DAT"
+  [ "$(cd "$dir" && feltrank felt.cfg 2>&1 >/dev/null | sed "s|$dir|/srv/bbs/felt|g")" = "$overflow" ] ||
+    return 1
+  crlf " 1 " 12-12-2026 " 6000 " >"$dir/PLAYERIN.DAT"
+  [ "$(cd "$dir" && feltrank felt.cfg 2>&1 >/dev/null | sed "s|$dir|/srv/bbs/felt|g")" = "$memory" ] ||
+    return 1
+  crlf "" "The Felt BBS" Sam Sysop >"$dir/FELT.CFG"
+  [ "$(cd "$dir" && feltrank felt.cfg 2>&1 >/dev/null | sed "s|$dir|/srv/bbs/felt|g")" = "$config" ] ||
+    return 1
+  [ "$(cd "$dir" && printf 'felt.cfg\n\nThe Felt BBS\n' | feltconf 2>&1 >/dev/null)" = "$answers" ] &&
+    [ ! -e "$dir/BULL.ASC" ]
+}
+check "README, feltrank(1), feltconf(1): the diagnostics that name the record, the line and the answer" where_diagnostics
+
+# --- README, feltrank(1): a mistaken option never runs.
+mistaken_option() {
+  shows README.md '`feltrank felt.cfg --dry-run`, `feltrank -h`' &&
+    shows man/feltrank.1 'feltrank felt.cfg \-\-dry\-run' || return 1
+  local dir status
+  dir=$(demo_dir)
+  (cd "$dir" && feltrank felt.cfg --dry-run 2>"$dir/err" >/dev/null)
+  status=$?
+  [ "$status" -eq 2 ] && grep -q '^feltrank: mistaken option "--dry-run"; nothing was changed$' "$dir/err" &&
+    grep -q '^Usage: feltrank \[--check\] CONFIG-FILE$' "$dir/err" && [ ! -e "$dir/BULL.ASC" ]
+}
+check "README, feltrank(1): a mistaken option exits 2 with the usage and writes nothing" mistaken_option
 
 # --- feltrank(1): the box's size: 65 columns with 13 blanks of indent, 10 + M lines.
 box_size() {
@@ -262,6 +339,11 @@ feltwipe_arguments() {
   local dir status
   dir=$(demo_dir)
   (cd "$dir" && feltwipe --force 2>/dev/null)
+  status=$?
+  [ "$status" -eq 2 ] || return 1
+  # An unset variable's empty argument counts as an argument.
+  shows man/feltwipe.1 '.B feltwipe \(dq$DIR\(dq' || return 1
+  (cd "$dir" && unset DIR && feltwipe "${DIR-}" 2>/dev/null)
   status=$?
   [ "$status" -eq 2 ] && cmp -s "$dir/PLAYERIN.DAT" examples/demo/PLAYERIN.DAT &&
     [ ! -e "$dir/HISCORE.DAT" ] &&

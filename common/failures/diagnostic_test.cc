@@ -35,5 +35,32 @@ TEST(Diagnostic, WithoutADetailTheLineIsTheFailureText) {
   EXPECT_EQ(failure_diagnostic("Disk full", "BULL.ANS"), "Disk full: BULL.ANS");
 }
 
+TEST(Diagnostic, ShownTextShowsControlBytesAsCaretsAndCutsAfterFortyCharacters) {
+  const std::string forty(40, 'x');
+  std::string twenty_escapes;  // twenty pairs of ^[ fill the forty characters
+  for (int i = 0; i < 20; ++i) twenty_escapes += "^[";
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"The House", "The House"},
+      {"", ""},
+      {"Sam\x1b[2J", "Sam^[[2J"},
+      {std::string("a\0b", 3), "a^@b"},
+      {"\t\r\n\x1f\x7f", "^I^M^J^_^?"},
+      {"caf\x82 \xff", "caf\x82 \xff"},  // code page 437 bytes stay
+      {forty, forty},
+      {forty + "y", forty + "..."},
+      // 39 characters leave no room for a pair of two: it is cut whole.
+      {forty.substr(1) + "\x1b", forty.substr(1) + "..."},
+      {forty.substr(2) + "\x1b", forty.substr(2) + "^["},
+      {std::string(20, '\x1b'), twenty_escapes},
+      {std::string(21, '\x1b'), twenty_escapes + "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown_text(c.text), c.shown) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace felt

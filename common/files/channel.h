@@ -53,6 +53,8 @@ struct Channel {
   std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
   bool at_end = false;     // end of data reached; lasts until the close
   bool took_byte = false;  // the last take gave a byte, not end of data
+  // Where in the file `buffer` begins, in bytes from the file's start.
+  std::uint64_t buffer_offset = 0;
 };
 
 }  // namespace felt

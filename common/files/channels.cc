@@ -282,19 +282,20 @@ void channel_put_byte(Channel& channel, std::uint8_t byte) {
 
 int channel_take_byte_slow(Channel& channel) {
   channel.took_byte = false;
-  if (channel.at_end) return -1;
+  if (channel.at_end) return kEndOfData;
   if (channel.next == channel.fill) {
     long n = os::current_system().read(channel.fd, channel.buffer.get(), channel.capacity);
     if (n < 0) {
       refuse(read_failure(static_cast<int>(-n), channel.device),
              about(channel, os::error_text(static_cast<int>(-n))));
     }
+    channel.buffer_offset += channel.fill;
     channel.fill = static_cast<std::size_t>(n);
     channel.next = 0;
     channel.limit = 0;
     if (n == 0) {
       channel.at_end = true;
-      return -1;
+      return kEndOfData;
     }
     const void* stop = std::memchr(channel.buffer.get(), 26, channel.fill);
     channel.limit = stop ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) -
@@ -304,7 +305,7 @@ int channel_take_byte_slow(Channel& channel) {
   // Only byte 26 stops the fast path inside the buffer: end of data.
   if (channel.next == channel.limit) {
     channel.at_end = true;
-    return -1;
+    return kEndOfData;
   }
   channel.took_byte = true;
   return channel.buffer[channel.next++];
@@ -321,6 +322,13 @@ void reset_channels() {
     if (channel && channel->held) os::release_termination_signals();
     channel.reset();
   }
+}
+
+int open_refusal_failure(int error, ChannelMode mode) { return open_failure(error, mode); }
+
+std::string file_failure_detail(std::string_view shown, std::string_view host,
+                                std::string_view what) {
+  return about(shown, host, what);
 }
 
 }  // namespace felt

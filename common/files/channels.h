@@ -5,6 +5,7 @@
 // tell apart; a device takes and gives one byte at a time.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -57,8 +58,11 @@ Channel* find_channel(int number);
 // write-out failures.
 void channel_put_byte(Channel& channel, std::uint8_t byte);
 
-// Input: the next byte, or -1 at end of data (the physical end or the first
-// byte 26). Raises "Device I/O error" or "Path/File access error" when a
+// What a take gives at end of data.
+constexpr int kEndOfData = -1;
+
+// Input: the next byte, or kEndOfData (the physical end or the first byte
+// 26). Raises "Device I/O error" or "Path/File access error" when a
 // read is refused. Inline: the field reader takes every byte through it.
 int channel_take_byte_slow(Channel& channel);
 inline int channel_take_byte(Channel& channel) {
@@ -71,15 +75,23 @@ inline int channel_take_byte(Channel& channel) {
 
 // Input: the bytes in the buffer that can be taken now without a read, up
 // to (not including) a byte 26; empty when the buffer is used up. Taking
-// them is `channel_consume`: the field reader moves over runs of ordinary
-// bytes at once.
+// the first `count` of them, at least one, is `channel_consume`, after
+// which the last one can be pushed back: the field reader moves over runs
+// of ordinary bytes at once.
 inline std::string_view channel_available(const Channel& channel) {
   return {reinterpret_cast<const char*>(channel.buffer.get()) + channel.next,
           channel.limit - channel.next};
 }
 inline void channel_consume(Channel& channel, std::size_t count) {
+  assert(count > 0 && count <= channel.limit - channel.next);
   channel.next += count;
-  if (count > 0) channel.took_byte = true;
+  channel.took_byte = true;
+}
+
+// Input: where in the file, in bytes from its start, the next byte to take
+// stands (or the end of data, once it is reached).
+inline std::uint64_t channel_offset(const Channel& channel) {
+  return channel.buffer_offset + channel.next;
 }
 
 // Makes the byte just taken the next one to be taken again; after end of
@@ -94,5 +106,13 @@ inline void channel_push_back(Channel& channel) {
 // Forgets every channel without writing anything: a fresh start for a
 // program run (or a test). Open descriptors are closed.
 void reset_channels();
+
+// The open's own rules, for a check of a path that opens nothing
+// (output_check.h): the failure that an open for `mode` refused with errno
+// `error` gives, and the detail that names the file:
+// "BULL.ANS (/srv/bbs/BULL.ANS: permission denied)".
+int open_refusal_failure(int error, ChannelMode mode);
+std::string file_failure_detail(std::string_view shown, std::string_view host,
+                                std::string_view what);
 
 }  // namespace felt

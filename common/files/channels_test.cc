@@ -151,6 +151,36 @@ TEST_F(Channels, KeyboardChannelReadsStandardInput) {
   close_channels({2});
 }
 
+// Where in the file the next byte stands, across the end of a read block
+// and up to the end of data, which a byte 26 brings; a refused read leaves
+// it where it was.
+TEST_F(Channels, OffsetOfTheNextByteCountsEveryBlock) {
+  const std::string bytes = pattern(2 * kInputBlockBytes + 10) + "\x1a" + "after";
+  write_file(file("IN.DAT"), bytes);
+  open_channel("in.dat", 2, -1, kIn);
+  Channel& channel = *find_channel(2);
+  EXPECT_EQ(channel_offset(channel), 0u);
+  std::uint64_t taken = 0;
+  while (channel_take_byte(channel) != kEndOfData) {
+    ++taken;
+    ASSERT_EQ(channel_offset(channel), taken);
+  }
+  EXPECT_EQ(taken, 2 * kInputBlockBytes + 10);
+  EXPECT_EQ(channel_offset(channel), taken);
+  channel_push_back(channel);  // after end of data: nothing to give back
+  EXPECT_EQ(channel_offset(channel), taken);
+  close_channels({2});
+
+  FaultySystem system;
+  ScopedSystem scoped(system);
+  open_channel("in.dat", 2, -1, kIn);
+  Channel& again = *find_channel(2);
+  system.fail_nth_of("read", 2, EIO);
+  for (std::size_t i = 0; i < kInputBlockBytes; ++i) channel_take_byte(again);
+  EXPECT_EQ(failure_of([&] { channel_take_byte(again); }), kDeviceIoError);
+  EXPECT_EQ(channel_offset(again), kInputBlockBytes);
+}
+
 TEST_F(Channels, FileAlreadyOpen) {
   write_file(file("A.DAT"), "a");
   open_channel("a.dat", 2, -1, kIn);

@@ -1,5 +1,6 @@
 #include "common/files/dos_path.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/chars/capitals.h"
@@ -150,13 +151,19 @@ class PathBuilder {
     push({component.text(), component.given(), false});
   }
 
-  void check_length(const ComponentBuilder& component) const {
-    // "C:", the entries with their separators, the separator before the
-    // component being built, and what it holds so far.
-    if (2 + prefix_length_ + 1 + component.text().size() > kMaxFullPathLength) {
-      raise_failure(kBadFileName);
-    }
+  // Notes the full form's length so far: "C:", the entries with their
+  // separators, the separator before the component being built, and what
+  // it holds. A path that is ever longer than the limit breaks the rule,
+  // even if a later ".." shortens it; the caller raises "Bad file name" at
+  // the end, once it can say how long the path would be.
+  void note_length(const ComponentBuilder& component) {
+    longest_ = std::max(longest_, 2 + prefix_length_ + 1 + component.text().size());
   }
+  bool too_long() const { return longest_ > kMaxFullPathLength; }
+  std::size_t longest() const { return longest_; }
+  // The length of "C:" and the entries so far: the working directory's DOS
+  // form, before the given path's components are added.
+  std::size_t length_so_far() const { return 2 + prefix_length_; }
 
   NormalisedPath result(char drive, const std::string& root, bool has_wildcard) const {
     NormalisedPath path;
@@ -180,6 +187,7 @@ class PathBuilder {
  private:
   std::vector<PathEntry> entries_;
   std::size_t prefix_length_ = 0;
+  std::size_t longest_ = 0;
 };
 
 // The current drive's current directory: the working directory below the
@@ -278,27 +286,53 @@ NormalisedPath normalise_path(std::string_view path) {
     // current drive, else the one the system keeps for the drive, else none.
     add_working_directory(builder, map.rests[drive - 'A']);
   }
+  const std::size_t current_directory_length = builder.length_so_far();
   ComponentBuilder component;
   bool has_wildcard = false;
-  builder.check_length(component);
+  builder.note_length(component);
   for (; i < path.size(); ++i) {
     char c = path[i];
     if (is_separator(c)) {
+      // A component only grows as its characters arrive: the full form is
+      // at its longest just before the component is applied (a ".." then
+      // shortens it) and just after, with the separator behind it.
+      builder.note_length(component);
       builder.finish(component);
       component.clear();
+      builder.note_length(component);
     } else if (!component.add(c, has_wildcard)) {
       raise_failure(kBadFileName);
     }
-    builder.check_length(component);
   }
+  builder.note_length(component);
   builder.finish(component);
+  if (builder.too_long()) {
+    // "C:" and the given path alone would fit: the current directory is to
+    // blame, and a drive mapped nearer to it is the remedy.
+    const std::size_t given_length = builder.longest() - current_directory_length;
+    if (current_directory_length > 2 && 2 + given_length <= kMaxFullPathLength) {
+      set_failure_detail(
+          shown_path(path) + " (" +
+          current_directory_too_long(drive, current_directory_length, builder.longest()) + ")");
+    }
+    raise_failure(kBadFileName);
+  }
   return builder.result(drive, map.roots[drive - 'A'], has_wildcard);
 }
 
+std::string current_directory_too_long(char drive, std::size_t directory_length,
+                                       std::size_t full_length) {
+  return "the full path would be " + std::to_string(full_length) +
+         " characters, over the limit of " + std::to_string(kMaxFullPathLength) +
+         ", as the working directory's DOS form takes " + std::to_string(directory_length) +
+         "; set " + drive_variable(drive) +
+         " to the working directory or a directory above it to shorten that";
+}
+
 std::string shown_path(std::string_view path) {
-  std::string shown(path);
-  for (char& c : shown) c = to_capital(c);
-  return shown;
+  std::string capitals(path);
+  for (char& c : capitals) c = to_capital(c);
+  return shown_text(capitals);
 }
 
 std::optional<std::string> normalise_entry_name(std::string_view name) {

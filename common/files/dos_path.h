@@ -43,11 +43,25 @@ struct NormalisedPath {
 // directory or when the working directory cannot be read, and "Path not
 // found" for a path on the current drive when no drive holds the working
 // directory. Wildcards are not refused here, only marked.
+//
+// When a relative path breaks the length limit only because the current
+// directory's DOS form leaves it too little room, the diagnostic says so,
+// with `current_directory_too_long`'s words.
 NormalisedPath normalise_path(std::string_view path);
 
+// Why a path on `drive` that would fit from the root is too long there: the
+// full DOS form's length, the limit, the current directory's DOS form's
+// length (C:\HOME\SAM: 11), and the drive variable that brings the drive's
+// root nearer. "the full path would be 138 characters, over the limit of
+// 129, as the working directory's DOS form takes 125; set FELT_DRIVE_C to
+// the working directory or a directory above it to shorten that"
+std::string current_directory_too_long(char drive, std::size_t directory_length,
+                                       std::size_t full_length);
+
 // A path as given, as diagnostics show it: in capitals, as the programs
-// see it ("c:\\bbs\\bull.ans" -> "C:\\BBS\\BULL.ANS"), but neither cut nor
-// joined to the current directory.
+// see it ("c:\\bbs\\bull.ans" -> "C:\\BBS\\BULL.ANS"), not joined to the
+// current directory, and shown as `shown_text` shows text from a file
+// (control bytes as ^X, cut after 40 characters).
 std::string shown_path(std::string_view path);
 
 // The normalised form of one directory entry's name by the same component

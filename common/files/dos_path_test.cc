@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/failures/diagnostic.h"
 #include "common/failures/failures.h"
 #include "tests/test_util.h"
 
@@ -158,6 +159,52 @@ TEST(NormalisePath, LengthLimitCountsTheWholeFullForm) {
   EXPECT_EQ(failure_of(deep + "abcdefg.ij"), kBadFileName);
   // The inserted dot counts: abcdefghi becomes ABCDEFGH.I, 10 characters.
   EXPECT_EQ(failure_of(deep + "abcdefghi"), kBadFileName);
+}
+
+// A path that is ever over the limit breaks it, even when a later ".."
+// would shorten it; a separator at the end counts.
+TEST(NormalisePath, LengthLimitHoldsAtEveryStep) {
+  WorkingDirectorySystem system("/bbs/door");
+  ScopedSystem scoped(system);
+  std::string deep;  // C:\BBS\DOOR\ and 12 x AAAAAAAA\: 120 characters
+  for (int i = 0; i < 12; ++i) deep += "aaaaaaaa\\";
+  EXPECT_EQ(failure_of(deep + "abcdefgh.ijk\\..\\x"), kBadFileName);
+  EXPECT_EQ(normalise_path(deep + "abcdef\\..\\x").full.size(), 121u);
+  // C:\BBS\DOOR\...\ABCDEFG.I is 129; the separator behind it makes 130.
+  EXPECT_EQ(failure_of(deep + "abcdefg.i\\"), kBadFileName);
+}
+
+// When the working directory leaves a correct name too little room, the
+// diagnostic gives both lengths and the limit and names the drive variable;
+// when the name is too long on its own, it says nothing more.
+TEST(NormalisePath, DiagnosticBlamesTheWorkingDirectoryOnlyWhenItIsToBlame) {
+  std::string deep = "/bbs";  // C:\BBS, then 15 x \LEVELnn: 6 + 120 = 126
+  for (int i = 10; i < 25; ++i) deep += "/level" + std::to_string(i);
+  WorkingDirectorySystem system(deep);
+  ScopedSystem scoped(system);
+  const std::string blamed =
+      " (the full path would be 139 characters, over the limit of 129, as the working "
+      "directory's DOS form takes 126; set FELT_DRIVE_C to the working directory or a "
+      "directory above it to shorten that)";
+  std::string long_name;  // 135 characters, too long from the root too
+  for (int i = 0; i < 15; ++i) long_name += "aaaaaaaa\\";
+  struct Case {
+    std::string path;
+    std::string detail;
+  } cases[] = {
+      {"playerin.dat", "PLAYERIN.DAT" + blamed},
+      // The longest form counts, whatever ".." takes away later.
+      {"a\\..\\b\\..\\playerin.dat", "A\\..\\B\\..\\PLAYERIN.DAT" + blamed},
+      {long_name, "unchanged"},
+      {"\\" + long_name, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    set_failure_detail("unchanged");
+    EXPECT_EQ(failure_of(c.path), kBadFileName);
+    EXPECT_EQ(failure_detail(), c.detail);
+  }
+  clear_failure_detail();
 }
 
 TEST(NormalisePath, WorkingDirectoryNamesAreCutNotChecked) {

@@ -7,8 +7,12 @@ namespace felt {
 
 // The first eight significant digits of the exact expansion, cut (not
 // rounded), as an integer from 10^7 to 10^8 - 1, and the power of ten of the
-// eighth of them. They decide a number text: the eighth digit rounds the
-// seven shown, and nothing after it can change them.
+// eighth of them. The number text rounds the seven shown by the eighth. Its
+// rule rounds at the seventeenth digit first, which would change the text
+// only where a 4 in the eighth place is followed by eight nines and a digit
+// of 5 or more; for no float does it: the exhaustive check
+// (bench/number_text_exhaustive.cc) compares every float's text with the
+// rule's.
 struct LeadingDigits {
   std::uint32_t digits;
   int exponent;

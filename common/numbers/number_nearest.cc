@@ -3,42 +3,23 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <charconv>
-#include <system_error>
 
+#include "common/numbers/number_exact.h"
 #include "common/numbers/number_powers.h"
 
 namespace felt {
 namespace {
 
 constexpr int kDoubleBias = 1023;
-constexpr int kKeptDigits = 18;
 
 // 10^0 to 10^8, the divisors of the quotients.
 constexpr std::uint32_t kDivisors[] = {1,      10,      100,      1000,     10000,
                                        100000, 1000000, 10000000, 100000000};
-
-// The nearest double of digits * 10^power by the standard library, whose
-// reading is correctly rounded. With 18 digits, above 2^53, it never takes
-// the shortcut through floating-point arithmetic that would follow the
-// caller's rounding setting, or round twice on a processor with wider
-// registers: it works in integers. Slower than product_double, but exact
-// everywhere.
-bool read_double(std::uint64_t digits, int power, double& wide) {
-  char text[kKeptDigits + 5];
-  char* end = std::to_chars(text, text + kKeptDigits, digits).ptr;
-  assert(end == text + kKeptDigits);
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, power).ptr;
-  double value;
-  const std::from_chars_result read = std::from_chars(text, end, value);
-  if (read.ec == std::errc::result_out_of_range) {
-    if (power > 0) return false;
-    value = 0;  // below the double-precision range
-  }
-  wide = value;
-  return true;
-}
+constexpr std::array<int, 9> kDivisorWidths = [] {
+  std::array<int, 9> widths{};
+  for (int i = 0; i < 9; ++i) widths[i] = static_cast<int>(std::bit_width(kDivisors[i]));
+  return widths;
+}();
 
 // digits * 10^power from 10^-47 to 10^42: the doubles there are normal, and
 // the singles' range lies inside.
@@ -119,9 +100,13 @@ bool single_bits(DoubleParts wide, std::uint32_t& bits) {
 // The nearest double of digits * 10^power (power from kProductLowest to
 // kProductHighest) from the product of the digits, shifted to 64 bits, and
 // the power's 128-bit significand. That product lies below the exact one by
-// less than a unit of its second word, so the bits below the 53 kept decide
-// the rounding unless they lie that close to half a unit: then false, and
-// read_double decides.
+// less than two units of its second word: less than one from the
+// significand, cut to 128 bits (the digits, below 2^64, times less than a
+// unit of its low word), and less than one from the low word of the lower
+// partial product, which is left out. So the bits below the 53 kept decide
+// the rounding, unless the product lies at half a unit or one unit of the
+// second word below it: then the exact value may lie on either side of
+// half, or on it, and false sends it to exact_double.
 bool product_double(std::uint64_t digits, int power, DoubleParts& wide) {
   const PowerOfFive& five = kPowersOfFive[power - kProductLowest];
   const int normalise = std::countl_zero(digits);
@@ -135,7 +120,7 @@ bool product_double(std::uint64_t digits, int power, DoubleParts& wide) {
   const std::uint64_t rest = top & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   if ((rest == half && middle == 0) || (rest == half - 1 && middle == ~std::uint64_t{0})) {
-    return false;
+    return false;  // half a unit, or one unit of the second word below it
   }
   std::uint64_t kept = top >> drop;
   int exponent = 128 + top_bit + five.exponent + power - normalise;  // of the leading bit
@@ -159,7 +144,7 @@ bool nearest_double(std::uint64_t digits, int power, double& wide) noexcept {
                                  (parts.significand & ((std::uint64_t{1} << 52) - 1)));
     return true;
   }
-  return read_double(digits, power, wide);
+  return exact_double(digits, power, wide);
 }
 
 bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) noexcept {
@@ -173,34 +158,33 @@ bool nearest_single_of_decimal(std::uint64_t digits, int power, float& narrow) n
     return true;
   }
   double wide;
-  return read_double(digits, power, wide) && nearest_single(wide, narrow);
+  return exact_double(digits, power, wide) && nearest_single(wide, narrow);
 }
 
 float nearest_single_of_quotient(std::uint32_t numerator, int places) noexcept {
   assert(numerator >= 1 && numerator < std::uint32_t{1} << 24);
   assert(places >= 1 && places <= 8);
   const std::uint32_t divisor = kDivisors[places];
-  // Scaled so that the quotient has 26 or 27 bits: the 24 kept, a rounding
-  // bit and more, with the remainder telling whether anything lies below.
-  // Division by a constant is much the faster for the common one place.
-  const int scale =
-      26 + static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(numerator));
+  // Scaled so that the quotient lies in [2^25, 2^27): the 24 kept bits, a
+  // rounding bit and one or two more, with the remainder telling whether
+  // anything lies below. Division by a constant is much the faster for the
+  // common one place.
+  const int scale = 26 + kDivisorWidths[places] - static_cast<int>(std::bit_width(numerator));
   const std::uint64_t scaled = std::uint64_t{numerator} << scale;
   const std::uint64_t quotient = places == 1 ? scaled / 10 : scaled / divisor;
-  const bool inexact = scaled - quotient * divisor != 0;
-  int drop = static_cast<int>(std::bit_width(quotient)) - 24;
-  std::uint64_t kept = quotient >> drop;
-  const std::uint64_t rest = quotient & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  // Bitwise, so that no branch guesses at random bits.
-  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (inexact | (kept & 1))));
-  if (kept == std::uint64_t{1} << 24) {
-    kept >>= 1;
-    ++drop;
-  }
-  const int exponent = 23 + drop - scale;  // of the leading bit
-  const std::uint32_t bits = static_cast<std::uint32_t>(exponent + 127) << 23 |
-                             static_cast<std::uint32_t>(kept & 0x7FFFFF);
+  const int drop = 2 + static_cast<int>(quotient >> 26);  // bits below the 24 kept
+  // Anything below the quotient joins its lowest bit, which lies below the
+  // rounding bit; then adding half a unit less one, and the kept bits'
+  // lowest, rounds to nearest with ties to even.
+  const std::uint64_t bits_below = quotient | (scaled - quotient * divisor != 0 ? 1 : 0);
+  const std::uint64_t kept =
+      (bits_below + (std::uint64_t{1} << (drop - 1)) - 1 + (bits_below >> drop & 1)) >> drop;
+  // kept from 2^23 to 2^24 times 2^(drop - scale): added to the exponent
+  // field one below the leading bit's, its own leading bit raises it by
+  // one, or by two for 2^24.
+  const int exponent = 23 + drop - scale;  // of the leading bit, for kept below 2^24
+  const std::uint32_t bits =
+      (static_cast<std::uint32_t>(exponent + 126) << 23) + static_cast<std::uint32_t>(kept);
   return std::bit_cast<float>(bits);
 }
 

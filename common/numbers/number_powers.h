@@ -4,9 +4,10 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "common/numbers/big_integer.h"
 
 namespace felt::powers {
 
@@ -19,61 +20,19 @@ struct Significand {
   int exponent;
 };
 
-// An unsigned integer of 384 bits in 32-bit limbs, least significant first,
-// so that a limb times 5 or a remainder and a limb divided by 5 fit 64 bits.
-// 5^64 has 149 bits; 2^383 / 5^64 keeps more than 128 of them.
-constexpr int kLimbs = 12;
-using Big = std::array<std::uint32_t, kLimbs>;
-
-constexpr int bit_length(const Big& x) {
-  for (int i = kLimbs - 1; i >= 0; --i) {
-    if (x[i] != 0) return 32 * i + 32 - std::countl_zero(x[i]);
-  }
-  return 0;
-}
-
-constexpr Big times_five(const Big& x) {
-  Big out{};
-  std::uint64_t carry = 0;
-  for (int i = 0; i < kLimbs; ++i) {
-    const std::uint64_t product = std::uint64_t{x[i]} * 5 + carry;
-    out[i] = static_cast<std::uint32_t>(product);
-    carry = product >> 32;
-  }
-  return out;
-}
-
-// floor(x / 5): floor(floor(2^n / 5^k) / 5) = floor(2^n / 5^(k + 1)).
-constexpr Big divided_by_five(const Big& x) {
-  Big out{};
-  std::uint64_t remainder = 0;
-  for (int i = kLimbs - 1; i >= 0; --i) {
-    const std::uint64_t current = remainder << 32 | x[i];
-    out[i] = static_cast<std::uint32_t>(current / 5);
-    remainder = current % 5;
-  }
-  return out;
-}
+// Wide enough for 5^64, which has 149 bits, and for 2^383 / 5^64, which
+// keeps more than 128.
+using Big = BigInteger<12>;
 
 // The `Words` * 64 bits of x from bit `low` up (low may be negative: zeros
 // come in below), most significant word first.
 template <std::size_t Words>
 constexpr std::array<std::uint64_t, Words> bits_from(const Big& x, int low) {
   std::array<std::uint64_t, Words> words{};
-  for (int i = 0; i < static_cast<int>(64 * Words); ++i) {
-    const int from = low + i;
-    if (from >= 0 && from < 32 * kLimbs && (x[from / 32] >> (from % 32) & 1) != 0) {
-      words[Words - 1 - i / 64] |= std::uint64_t{1} << (i % 64);
-    }
+  for (std::size_t i = 0; i < Words; ++i) {
+    words[Words - 1 - i] = x.bits_from(low + 64 * static_cast<int>(i));
   }
   return words;
-}
-
-constexpr bool any_bit_below(const Big& x, int count) {
-  for (int from = 0; from < count; ++from) {
-    if ((x[from / 32] >> (from % 32) & 1) != 0) return true;
-  }
-  return false;
 }
 
 template <std::size_t Words>
@@ -91,20 +50,19 @@ constexpr std::array<Significand<Words>, Highest - Lowest + 1> powers_of_five(bo
   static_assert(Lowest >= -64 && Lowest <= 0 && Highest >= 0 && Highest <= 100);
   constexpr int kBits = static_cast<int>(64 * Words);
   std::array<Significand<Words>, Highest - Lowest + 1> table{};
-  Big power{};
-  power[0] = 1;
-  for (int j = 0; j <= Highest; ++j, power = times_five(power)) {
-    const int exponent = bit_length(power) - kBits;
+  Big power(1);
+  for (int j = 0; j <= Highest; ++j, power.multiply(5)) {
+    const int exponent = power.bit_length() - kBits;
     Significand<Words>& entry = table[j - Lowest];
     entry.words = bits_from<Words>(power, exponent);
     entry.exponent = exponent;
-    if (round_up && any_bit_below(power, exponent)) raise_by_one_unit(entry.words);
+    if (round_up && power.any_bit_below(exponent)) raise_by_one_unit(entry.words);
   }
-  Big quotient{};
-  quotient[kLimbs - 1] = std::uint32_t{1} << 31;  // 2^383
+  Big quotient(1);
+  quotient.shift_left(383);
   for (int j = -1; j >= Lowest; --j) {
-    quotient = divided_by_five(quotient);
-    const int cut = bit_length(quotient) - kBits;
+    quotient.divide(5);  // floor(floor(2^383 / 5^k) / 5) = floor(2^383 / 5^(k + 1))
+    const int cut = quotient.bit_length() - kBits;
     Significand<Words>& entry = table[j - Lowest];
     entry.words = bits_from<Words>(quotient, cut);
     entry.exponent = cut - 383;

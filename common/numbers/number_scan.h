@@ -31,10 +31,4 @@ struct ScanResult {
 // The caller's floating-point settings neither change the result nor change.
 ScanResult scan_single(std::string_view text);
 
-namespace detail {
-// The same without the shortcut for plain short numbers, which its test
-// compares with it.
-ScanResult scan_single_long_way(std::string_view text);
-}  // namespace detail
-
 }  // namespace felt

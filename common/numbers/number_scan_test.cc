@@ -147,6 +147,12 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       {"16777217.00000000001", 16777216.0f, 20},
       {"1677721700000000000000000E-17", 16777216.0f, 29},
       {"123456789012345678999999", 123456789012345678e6f, 24},
+      {"0.999999999999999999", 1.0f, 20},  // eighteen digits, the most kept
+      // With its nineteenth digit this would be a midpoint between two
+      // doubles, the even one a midpoint between two singles, and it would
+      // read as the single above.
+      {"6967751145385098752", bits(0x5EC164D9), 19},
+      {"4.879212315750170112E+18", bits(0x5E876CE3), 24},
       // Near a double-precision midpoint: a product of the digits with a
       // power of ten rounded to 64 bits misses the nearest double, and with
       // it the single-precision value.
@@ -156,6 +162,32 @@ TEST(ScanSingle, RoundingThroughDoublePrecision) {
       // The float nearest to 1E+28 lies below it, so the text printed for
       // the float above reads back as its neighbour.
       {"1E+28", bits(0x6E013F39), 5},
+  });
+}
+
+// Texts whose nearest double is a midpoint between two singles, which then
+// goes to the even one, though the text lies off the midpoint on the other
+// side: rounded straight to single precision, each would read as the other
+// neighbour (the bits one higher or lower).
+TEST(ScanSingle, TwoRoundingsNotOne) {
+  expect_scans({
+      // Exact midpoints between two doubles, each next to a single's
+      // midpoint: the product cannot tell them from their neighbours, so
+      // the exact way decides, and must round to a double first.
+      {"2.453678480781476E17", bits(0x5C59EE30), 20},
+      {"25439062303178754", bits(0x5AB4C162), 17},
+      {"571617833079799840", bits(0x5CFDD96C), 18},
+      {"46177055267618812", bits(0x5B240DCA), 17},  // below the single's midpoint
+      {"14359486030413823", bits(0x5A4C0F82), 17},
+      // Within half a double's unit of a single's midpoint, through the
+      // product.
+      {"1.8674043007194996E-02", bits(0x3C98FA4E), 22},
+      {"1.1387477397918701E+01", bits(0x4136331C), 22},
+      {"7.7799933541902797E+37", bits(0x7E6A1EE4), 22},
+      // Subnormal singles, the last two where the product's powers end.
+      {"8.976411778750323E-39", bits(0x0061BE96), 21},
+      {"2.1019476964872256E-45", bits(0x00000002), 22},
+      {"4.9045446251368597E-45", bits(0x00000004), 22},
   });
 }
 
@@ -177,6 +209,11 @@ TEST(ScanSingle, RangeEdges) {
       {"1E-46", 0.0f, 5},
       {"-1E-50", -0.0f, 6},  // an underflow keeps the sign
       {"1E-99999", 0.0f, 8},
+      // Beyond the product's powers, the exact way: doubles at the bottom of
+      // their range and at the top of it.
+      {"4.9406564584124654E-324", 0.0f, 23},
+      {"-2.4703282292062328E-324", -0.0f, 24},
+      {"2.2250738585072014E-308", 0.0f, 23},
       {"1E-32768", 0.0f, 8},
       {"0." + std::string(300, '0') + "1", 0.0f, 255},
       {std::string(300, ' ') + "12", 12.0f, 302},
@@ -190,6 +227,8 @@ TEST(ScanSingle, RangeEdges) {
                                  "1E99999",
                                  "123456789012345678901234567890E32767",
                                  "1.797693134862315807E+308",
+                                 "1.7976931348623157E+308",
+                                 "-1.7976931348623158E+308",
                                  "1E310",
                                  "1" + std::string(254, '0'),
                              });

@@ -89,9 +89,13 @@ NumberText number_text(float value) noexcept {
     finish(text, out);
     return text;
   }
-  // The exact value rounded half up to seven significant digits: the eighth
-  // digit alone decides, so 1234567.5 -> 1234568 while 1234567.4999999 keeps
-  // 1234567, and seven nines carry to a single 1 (9999999.5 -> 1E+07).
+  // Seven digits rounded half up by the eighth alone: 1234567.5 -> 1234568,
+  // 1234567.4999999 keeps 1234567, and seven nines carry to a single 1
+  // (9999999.5 -> 1E+07). The rule takes the eighth digit after rounding at
+  // the seventeenth, which would change the text only where a 4 is followed
+  // by eight nines and a digit of 5 or more; here it is the exact value's
+  // eighth, cut. The texts are the same for every float: the exhaustive
+  // check (bench/number_text_exhaustive.cc).
   const LeadingDigits leading = leading_digits(std::bit_cast<float>(magnitude_bits));
   std::uint32_t digits = leading.digits / 10;
   int q = leading.exponent + 1;

@@ -23,8 +23,12 @@ NumberText integer_text(std::int16_t value) noexcept;
 
 // At most seven significant digits, fixed or exponent form, 2 to 13 bytes:
 // 1000 -> " 1000"; 0.5 -> " .5"; 12345678 -> " 1.234568E+07";
-// 1234567.5 -> " 1234568"; -0.0 -> " 0". The digits are those of the exact
-// value rounded half up to seven significant digits. Infinities and NaNs,
+// 1234567.5 -> " 1234568"; -0.0 -> " 0". The digits are the exact value
+// rounded half up to sixteen significant digits, then to seven by the
+// eighth digit alone, half up. They are computed as the exact value's first
+// eight digits rounded by the eighth, which gives the same text for every
+// float: the exhaustive check (bench/number_text_exhaustive.cc) compares
+// the two on all of them. Infinities and NaNs,
 // which no value of the system holds, give " INF", "-INF", " NAN" or "-NAN".
 // The same text on every processor, whatever the caller's floating-point
 // settings, which it leaves alone.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +147,24 @@ class System {
 
   // Clock.
   virtual LocalDate local_date();
+
+  // For diagnostics and checks that must change nothing.
+  // Reads up to `count` bytes from `offset` (in bytes from the start) of the
+  // file `fd`, leaving the position that `read` goes on from as it was. The
+  // bytes read (0 at the end), or the negated errno (-ESPIPE for a pipe).
+  virtual long read_at(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+  // Opens the existing file at `path` for writing without waiting, creating
+  // or emptying anything, and closes it at once; gives its kind. A FIFO is
+  // not opened at all (a reader would take the open and close for the end
+  // of its data): `fifo` is set and only the effective user's permission to
+  // write it is checked. 0, or the negated errno the open gave.
+  virtual int probe_for_writing(const std::string& path, FileKind& kind, bool& fifo);
+  // 0 when the effective user may create the missing file `path`: its
+  // directory exists and takes new entries (for a symbolic link to a file
+  // not made yet, the directory of the file it names). Otherwise the negated
+  // errno: ENOENT or ENOTDIR for a missing directory, EACCES for one the
+  // user may not write, EROFS on a read-only file system.
+  virtual int may_create(const std::string& path);
 };
 
 // The system the programs use now; the real one unless a test swapped it.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "common/chars/capitals.h"
 #include "common/os/os.h"
@@ -135,6 +136,72 @@ LocalDate System::local_date() {
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+namespace {
+
+// "/srv/bbs/BULL.ANS" -> "/srv/bbs"; "/BULL.ANS" -> "/".
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The most symbolic links followed in a row, as the system itself allows.
+constexpr int kMostLinks = 40;
+
+}  // namespace
+
+long System::read_at(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (n >= 0) return n;
+    if (errno != EINTR) return negated_errno();
+  }
+}
+
+int System::probe_for_writing(const std::string& path, FileKind& kind, bool& fifo) {
+  fifo = false;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return negated_errno();
+  if (S_ISFIFO(status.st_mode)) {
+    fifo = true;
+    kind = FileKind::kOther;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : negated_errno();
+  }
+  // O_NOCTTY: a terminal opened here must not become the controlling one.
+  int fd = open_retrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fd;
+  int error = ::fstat(fd, &status) == 0 ? 0 : negated_errno();
+  if (error == 0) kind = kind_from_mode(status.st_mode);
+  ::close(fd);
+  return error;
+}
+
+int System::may_create(const std::string& path) {
+  // A symbolic link to a file not made yet: the open creates that file.
+  std::string target = path;
+  for (int links = 0;; ++links) {
+    char link[4096];
+    ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+    if (n < 0) break;  // no link (EINVAL), or nothing there (ENOENT)
+    if (links == kMostLinks || n == static_cast<ssize_t>(sizeof link)) return -ELOOP;
+    std::string named(link, static_cast<std::size_t>(n));
+    if (named.front() == '/') {
+      target = std::move(named);
+    } else {
+      target = directory_of(target).append("/").append(named);
+    }
+  }
+  std::string directory = directory_of(target);
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0) return negated_errno();
+  if (!S_ISDIR(status.st_mode)) return -ENOTDIR;
+  // The effective user's rights, as an open would meet them; W_OK also
+  // finds a read-only file system.
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return negated_errno();
+  }
+  return 0;
 }
 
 void refuse_error_dialogs() {}

@@ -264,6 +264,71 @@ LocalDate System::local_date() {
   return {now.wYear, now.wMonth, now.wDay};
 }
 
+namespace {
+
+// "D:/BBS/BULL.ANS" -> "D:/BBS"; "D:/BULL.ANS" -> "D:/".
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  return path.substr(0, slash == 2 && path[1] == ':' ? 3 : slash);
+}
+
+}  // namespace
+
+long System::read_at(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
+  HANDLE handle = handle_of(fd);
+  if (handle == INVALID_HANDLE_VALUE) return -EBADF;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return -ESPIPE;
+  // A read at an offset moves the handle's position: it is put back.
+  LARGE_INTEGER none{};
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(handle, none, &position, FILE_CURRENT)) return negated_last_error();
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD wanted = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+  DWORD got = 0;
+  long result = 0;
+  if (::ReadFile(handle, buffer, wanted, &got, &at)) {
+    result = static_cast<long>(got);
+  } else {
+    DWORD code = ::GetLastError();
+    result = code == ERROR_HANDLE_EOF ? 0 : -errno_of(code);
+  }
+  ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  return result;
+}
+
+int System::probe_for_writing(const std::string& path, FileKind& kind, bool& fifo) {
+  fifo = false;
+  // Shared as the channel's own open shares it, so that a file another
+  // program holds is refused alike.
+  HANDLE handle = ::CreateFileW(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return negated_last_error();
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      kind = FileKind::kRegular;
+      break;
+    case FILE_TYPE_CHAR:
+      kind = FileKind::kCharDevice;
+      break;
+    default:
+      kind = FileKind::kOther;
+      break;
+  }
+  ::CloseHandle(handle);
+  return 0;
+}
+
+// Windows gives no cheap answer to whether a new entry would be allowed
+// short of making one; the directory must at least be there.
+int System::may_create(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(windows_path(directory_of(path)).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return negated_last_error();
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : -ENOTDIR;
+}
+
 void refuse_error_dialogs() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 void fill_closed_standard_descriptors() {

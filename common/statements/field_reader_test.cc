@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failures/diagnostic.h"
 #include "common/failures/failures.h"
 #include "common/files/channels.h"
 #include "common/numbers/number_scan.h"
@@ -111,6 +112,30 @@ const std::vector<Case> kCases = {
     {"quoted field, blanks and a comma", "\"abc\"  ,  x\r\n", {text("abc"), text("x")}, ""},
     {"quoted field, CR without LF", "\"abc\"\rx", {text("abc")}, "x"},
     {"quoted field, a line feed after it is the next field's", "\"abc\"\nx", {text("abc")}, "\nx"},
+    {"quoted field, blanks, then a line end", "\"ab\"  \r\nx", {text("ab")}, "x"},
+    {"quoted field, blanks, then a carriage return alone", "\"ab\" \rx", {text("ab")}, "x"},
+    {"quoted field: one comma is passed with it, the next ends an empty field",
+     "\"ab\",,x\r\n",
+     {text("ab"), text("")},
+     "x\r\n"},
+    {"quoted field: a line feed after the blanks is the next field's",
+     "\"ab\"  \nx",
+     {text("ab")},
+     "\nx"},
+    {"quoted field at the end of data: the separator finds nothing", "\"ab\"  ", {text("ab")}, ""},
+    {"a line end takes one line feed, not two", "ab\r\n\ncd\r\n", {text("ab")}, "\ncd\r\n"},
+    {"number ended by a blank: blanks and one comma go with it",
+     "1  ,  2 , ,3\r\n",
+     {number(1), number(2), number(0)},
+     "3\r\n"},
+    {"number ended by a blank: blanks and a line end go with it",
+     "1  \r\n2\r\n",
+     {number(1), kNext, number(2)},
+     ""},
+    {"number ended by a blank: a line feed after it is the next field's",
+     "1 \n2\r\nx",
+     {number(1), number(2)},
+     "x"},
     {"quoted field without a closing quote runs to the end of data",
      "\"abc\r\n",
      {text("abc\r\n")},
@@ -322,6 +347,53 @@ TEST_F(FieldReaderTest, FieldTooLongForTheTextStoreIsOutOfStringSpace) {
     end_read();
     text_store_give_back(taken);
     EXPECT_EQ(failure, kOutOfStringSpace) << c.about;
+  }
+}
+
+// A failure of the reader's own notes the field for the diagnostic: where
+// its first byte stands in the file (after its blanks) and, for a number the
+// scanner refused, its raw text; where the data ended, when it ended first.
+// A read that succeeds notes nothing.
+TEST_F(FieldReaderTest, AFailedFieldIsNotedWhereItBegins) {
+  // "1E39" starting two bytes before the first block's end: its raw text is
+  // gathered from two blocks.
+  const std::string filler(kLongestText, 'x');
+  std::string across = "\"" + filler + "\"";
+  across += std::string(kInputBlockBytes - 2 - across.size() - 1, ' ') + ",1E39\r\n";
+  struct {
+    const char* about;
+    std::string bytes;
+    int texts_before;  // text fields read first, in the same statement
+    std::uint64_t start;
+    std::string raw;
+    bool at_end;
+    int failure;
+  } cases[] = {
+      {"refused number", "1E39\r\n", 0, 0, "1E39", false, kOverflow},
+      {"after a field and blanks", "a,  1E39 ,b", 1, 4, "1E39", false, kOverflow},
+      {"a percent sign", "x\r\n12.5%\r\n", 1, 3, "12.5%", false, kTypeMismatch},
+      {"across two blocks", across, 1, kInputBlockBytes - 2, "1E39", false, kOverflow},
+      {"a NUL inside", std::string("\r\n12\0E39,", 9), 1, 2, "12E39", false, kOverflow},
+      {"line feeds inside", "1\n\n2E39\r\n", 0, 0, "1\n\n2E39", false, kOverflow},
+      {"the data ends first", "a,b", 2, 3, "", true, kInputPastEndOfFile},
+      {"blanks, then the end", "a,b,   ", 2, 7, "", true, kInputPastEndOfFile},
+      {"a byte 26 ends the data", "a,\x1a,b", 1, 2, "", true, kInputPastEndOfFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.about);
+    open_input(c.bytes);
+    begin_read(2);
+    for (int i = 0; i < c.texts_before; ++i) read_text_field();
+    EXPECT_FALSE(take_failed_field().has_value()) << "a read that succeeds notes nothing";
+    int failure = testing::failure_of([] { read_number_field(); });
+    end_read();
+    EXPECT_EQ(failure, c.failure);
+    std::optional<FailedField> noted = take_failed_field();
+    ASSERT_TRUE(noted.has_value());
+    EXPECT_EQ(noted->start, c.start);
+    EXPECT_EQ(noted->raw, c.raw);
+    EXPECT_EQ(noted->at_end, c.at_end);
+    EXPECT_FALSE(take_failed_field().has_value()) << "taken once";
   }
 }
 

@@ -6,6 +6,7 @@
 #include "common/console/keyboard.h"
 #include "common/console/line_editor.h"
 #include "common/console/line_view.h"
+#include "common/failures/diagnostic.h"
 #include "common/failures/end_requests.h"
 #include "common/failures/failures.h"
 #include "common/os/os.h"
@@ -87,6 +88,11 @@ void draw_again_after_stop(std::string_view prompt) {
 }  // namespace
 
 std::string edit_typed_line(std::string_view prompt) {
+  bool held_line_feed = false;
+  return edit_typed_line(prompt, held_line_feed);
+}
+
+std::string edit_typed_line(std::string_view prompt, bool& held_line_feed) {
   keyboard_start();
   LineState state;
   state.key_line_shown = g_key_line_shown;
@@ -120,6 +126,7 @@ std::string edit_typed_line(std::string_view prompt) {
       show_end();
       raise_failure(kInputPastEndOfFile);
     }
+    if (key->code == KeyCode::kLeaveInsert) held_line_feed = true;
     bool key_line_was_shown = state.key_line_shown;
     EditOutcome outcome = edit_step(state, *key);
     g_key_line_shown = state.key_line_shown;
@@ -145,15 +152,32 @@ std::string edit_typed_line(std::string_view prompt) {
   }
 }
 
-Text prompted_input(std::string_view prompt, CallSite site) {
+std::string input_ended_detail(int answer_number, bool held_line_feed) {
+  std::string detail = "standard input ended inside answer " + std::to_string(answer_number);
+  if (held_line_feed) detail += "; answers end with a carriage return, not a line feed";
+  return detail;
+}
+
+Text prompted_input(std::string_view prompt, int answer_number, CallSite site) {
   note_call_site(site);
   // Raw mode before the prompt shows: switching it discards what was typed
   // in the old mode, so once the question is on the screen no key is lost.
   keyboard_start();
+  // A script that ends its answers with line feeds (a here-document) gets
+  // them all taken into the first answer; the diagnostic says why.
+  bool held_line_feed = false;
   for (;;) {
     std::string shown = std::string(prompt) + "? ";
     console_write_text(shown);
-    std::string line = edit_typed_line(shown);
+    std::string line;
+    try {
+      line = edit_typed_line(shown, held_line_feed);
+    } catch (const Failure& failure) {
+      if (failure.number == kInputPastEndOfFile) {
+        set_failure_detail(input_ended_detail(answer_number, held_line_feed));
+      }
+      throw;
+    }
     console_line_end();
     TextValue taken = take_text_value(line);
     if (taken.next == TextValue::Next::kEnd) return taken.value;

@@ -1,7 +1,5 @@
 #include "common/texts/text_value.h"
 
-#include "common/failures/failures.h"
-
 namespace felt {
 namespace {
 
@@ -47,11 +45,6 @@ TextValueSpan find_text_value(std::string_view run, std::size_t start) {
 TextValue take_text_value(std::string_view run, std::size_t start) {
   TextValueSpan span = find_text_value(run, start);
   return {make_text_value(run.substr(span.begin, span.end - span.begin)), span.next, span.where};
-}
-
-Text make_text_value(std::string_view value) {
-  if (value.size() > kLongestText) raise_failure(kOutOfStringSpace);
-  return make_text(value);
 }
 
 }  // namespace felt

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/failures/failures.h"
 #include "common/texts/text_store.h"
 
 namespace felt {
@@ -30,6 +31,10 @@ TextValue take_text_value(std::string_view run, std::size_t start = 0);
 
 // `value` as a text value: the check that take_text_value makes of every
 // value it takes. Raises "Out of string space" beyond the longest text.
-Text make_text_value(std::string_view value);
+// Inline: the field reader makes every quoted field's value with it.
+inline Text make_text_value(std::string_view value) {
+  if (value.size() > kLongestText) raise_failure(kOutOfStringSpace);
+  return make_text(value);
+}
 
 }  // namespace felt
