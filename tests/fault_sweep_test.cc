@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -267,6 +268,9 @@ class SweepSystem : public FaultySystem {
   };
   std::vector<Record> records;
   int kill_after = 0;
+  // Called with the new file's and the target's host paths just before a
+  // rename reaches the system.
+  std::function<void(const std::string&, const std::string&)> before_replace;
 
   int open_for_reading(const std::string& path) override {
     return note_open(FaultySystem::open_for_reading(path), path, Call::kOpenInput);
@@ -367,6 +371,7 @@ class SweepSystem : public FaultySystem {
     return result;
   }
   int replace_file(const std::string& from, const std::string& to) override {
+    if (before_replace) before_replace(from, to);
     std::size_t before = log.size();
     int result = FaultySystem::replace_file(from, to);
     note(before, Call::kReplace, to);
@@ -709,6 +714,78 @@ TEST(FaultSweep, Feltrank) {
 TEST(FaultSweep, FeltrankWhenEveryRenameIsRefused) {
   SweepCount count = sweep(feltrank_program(), true);
   std::printf("feltrank copying back: %d calls, %d faulted runs\n", count.calls, count.runs);
+}
+
+// The calls that replace each bulletin, on the disk, in their order: the
+// writes to the new file, its flush, the closes, the rename, the flush of
+// the directory. At the rename the target still holds its old bytes (the
+// created colour bulletin: none) and the new file the whole bulletin.
+TEST(FaultSweep, EachBulletinIsWrittenFlushedRenamedThenItsDirectoryFlushed) {
+  const Program program = feltrank_program();
+  struct AtRename {
+    std::string target;
+    std::string new_file;
+  };
+  std::map<std::string, AtRename> seen;  // target's host path -> its bytes and the new file's
+  felt::testing::Run run;                // qualified: a test has a Run of its own
+  run_once(program, run, [&seen](SweepSystem& system) {
+    system.before_replace = [&seen](const std::string& from, const std::string& to) {
+      seen[to] = {read_file(to), read_file(from)};
+    };
+  });
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string pid = std::to_string(::getpid());
+  struct Bulletin {
+    std::string target;  // relative to the door directory
+    std::string old_bytes;
+  };
+  for (const Bulletin& bulletin :
+       {Bulletin{"BULL.ASC", std::string(2000, 'o')}, Bulletin{"out/BULL.ANS", ""}}) {
+    SCOPED_TRACE(bulletin.target);
+    const fs::path target(bulletin.target);
+    const std::string directory = target.parent_path().string();
+    const std::string new_file =
+        (target.parent_path() / ("." + target.filename().string() + "." + pid + ".new")).string();
+    // The calls on the target, the new file and its directory after the
+    // new file is made, written as "kind name".
+    std::vector<std::string> steps;
+    bool made = false;
+    for (const SweepSystem::Record& record : run.system.records) {
+      if (record.call == Call::kCreateNew && record.path == new_file) made = true;
+      if (!made) continue;
+      // The door directory itself is the one host path left whole.
+      bool own_directory =
+          record.call == Call::kFlushDirectory &&
+          (directory.empty() ? fs::path(record.path).is_absolute() : record.path == directory);
+      bool concerned = record.path == bulletin.target || record.path == new_file || own_directory;
+      if (!concerned) continue;
+      std::string name = record.path == new_file ? "new" : record.path;
+      if (record.call == Call::kFlushDirectory) name = "directory";
+      // One line stands for a run of writes.
+      std::string step = std::string(call_name(*record.call)) + " " + name;
+      if (steps.empty() || steps.back() != step || record.call != Call::kWrite) {
+        steps.push_back(step);
+      }
+      if (record.call == Call::kFlushDirectory) break;
+    }
+    const std::vector<std::string> expected = {"create the new file new",
+                                               "copy attributes new",
+                                               "write new",
+                                               "flush new",
+                                               "close new",
+                                               "close " + bulletin.target,
+                                               "replace " + bulletin.target,
+                                               "flush the directory directory"};
+    EXPECT_EQ(steps, expected);
+    auto at_rename = std::find_if(seen.begin(), seen.end(), [&](const auto& entry) {
+      return entry.first.ends_with("/" + bulletin.target);
+    });
+    ASSERT_NE(at_rename, seen.end()) << "never renamed";
+    EXPECT_EQ(at_rename->second.target, bulletin.old_bytes)
+        << "the target changed before the rename";
+    EXPECT_EQ(at_rename->second.new_file, run.files[bulletin.target]);
+    EXPECT_FALSE(run.files[bulletin.target].empty());
+  }
 }
 
 TEST(FaultSweep, KilledAfterAnyCallLeavesEveryFileWholeOrUntouched) {
