@@ -285,6 +285,15 @@ const std::vector<Row>& rows() {
        // Root may write any directory; the user's directory refuses the new
        // file, so the old one is written in place.
        Result::kReplaced, Result::kInPlace},
+      {"a missing bulletin in a directory without write permission",
+       [](Case& c, std::string&) {
+         c.target = c.file("BULL.ASC");
+         c.own(c.dir.path(), c.runner.uid, c.runner.gid);
+         fs::permissions(c.dir.path(), fs::perms(0555));
+         return true;
+       },
+       // The open that creates it is refused for the user, as it always was.
+       Result::kReplaced, Result::kRefused},
       {"a sticky directory that is not world-writable, holding another user's file",
        [](Case& c, std::string&) {
          c.target = c.file("BULL.ASC");
@@ -348,7 +357,8 @@ void check_row(const Row& row, const Runner& runner) {
     return;
   }
   write_inputs(c);
-  ino_t inode = c.target.empty() || !fs::exists(c.target) ? 0 : status_of(c.target).st_ino;
+  bool existed = !c.target.empty() && fs::exists(c.target);
+  ino_t inode = existed ? status_of(c.target).st_ino : 0;
   std::vector<std::string> before = directory_names(c.dir.path());
   RunResult run = run_as(c);
   switch (expected) {
@@ -356,7 +366,11 @@ void check_row(const Row& row, const Runner& runner) {
       EXPECT_EQ(run.status, 1);
       EXPECT_TRUE(is_failure_report(run.output, "Path/File access error", "FELTRANK"))
           << run.output;
-      EXPECT_EQ(read_file(c.target), kOld);
+      if (existed) {
+        EXPECT_EQ(read_file(c.target), kOld);
+      } else {
+        EXPECT_FALSE(fs::exists(c.target)) << "made though refused";
+      }
       break;
     case Result::kDevice:
       EXPECT_EQ(run.status, 0) << run.output;
