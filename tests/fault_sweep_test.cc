@@ -788,8 +788,19 @@ TEST(FaultSweep, EachBulletinIsWrittenFlushedRenamedThenItsDirectoryFlushed) {
   }
 }
 
+Program feltconf_program() {
+  // Eight answers from redirected input, one of them refused once; the
+  // configuration is written into a subdirectory, over an older one.
+  return {"feltconf",
+          kFeltconfProgram,
+          feltconf_main_routine,
+          "",
+          {{"conf/FELT.CFG", std::string(600, 'c')}},
+          "conf\\felt.cfg\rC:\\D.SYS\rThe BBS\rSam\ra,b\rOp\r\r\r2\r"};
+}
+
 TEST(FaultSweep, KilledAfterAnyCallLeavesEveryFileWholeOrUntouched) {
-  for (const Program& program : {feltwipe_program(), feltrank_program()}) {
+  for (const Program& program : {feltwipe_program(), feltrank_program(), feltconf_program()}) {
     SCOPED_TRACE(program.name);
     int runs = kill_sweep(program);
     std::printf("%s: %d runs killed\n", program.name, runs);
@@ -840,15 +851,7 @@ TEST(FaultSweep, FailureWhileClosingAfterAFailure) {
 }
 
 TEST(FaultSweep, Feltconf) {
-  // Eight answers from redirected input, one of them refused once; the
-  // configuration is written into a subdirectory, over an older one.
-  Program program{"feltconf",
-                  kFeltconfProgram,
-                  feltconf_main_routine,
-                  "",
-                  {{"conf/FELT.CFG", std::string(600, 'c')}},
-                  "conf\\felt.cfg\rC:\\D.SYS\rThe BBS\rSam\ra,b\rOp\r\r\r2\r"};
-  SweepCount count = sweep(program);
+  SweepCount count = sweep(feltconf_program());
   std::printf("feltconf: %d calls, %d faulted runs\n", count.calls, count.runs);
 }
 
