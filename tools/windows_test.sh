@@ -6,8 +6,8 @@
 # --version, --help and a missing configuration answer as on Linux; the
 # digest of the number texts, their read-back and the demo bulletins
 # (tools/felt_digest.cc) must equal the Linux build's; a bulletin replaced
-# whole keeps its name, and one that another program holds open gets the
-# new bytes copied in; a configuration naming
+# whole keeps its name, one that another program holds open gets the new
+# bytes copied in, and a read-only one is refused; a configuration naming
 # Wine's C: and Z: drives works; keys typed on a console reach feltconf and
 # the pause for a key as key events; the release zip holds what it should.
 # Usage: tools/windows_test.sh [build-directory]   (default build-windows;
@@ -195,6 +195,38 @@ cmp -s "$held/BULL.ASC" "$demo/linux/BULL.ASC" || fail "held: the held bulletin 
 left=$(cd "$held" && ls -A | grep -v '^rf[0-9a-f]*\.tmp$' | tr '\n' ' ')
 [ "$left" = "BULL.ANS BULL.ASC FELT.CFG HELD PLAYERIN.DAT " ] || fail "held: the directory holds $left"
 rm -f "$held.in"
+
+echo "== a read-only bulletin is refused"
+# Wine shows a file without write permission as one with the read-only
+# attribute, which Windows refuses to open for writing, whoever asks. Wine
+# itself only finds the refusal in the open that the host refuses, which
+# root's never is: as root, Wine runs here as the user nobody, with a
+# prefix of that user's own.
+readonly=$scratch/readonly
+mkdir -p "$readonly"
+cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$readonly"
+printf 'old plain\r\n' >"$readonly/BULL.ASC"
+as_user=(env)
+if [ "$(id -u)" = 0 ]; then
+  user_home=$scratch/nobody-home
+  mkdir -p "$user_home"
+  chown -R 65534:65534 "$user_home" "$readonly"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
+    env -u FELT_WINE_RETRY_LOG HOME="$user_home" WINEPREFIX="$user_home/prefix")
+fi
+chmod 444 "$readonly/BULL.ASC"
+(cd "$readonly" && status=0 &&
+  "${as_user[@]}" "$wine" "$windows_bin/feltrank.exe" felt.cfg >../readonly.out 2>../readonly.err ||
+  status=$?
+  echo "$status" >../readonly.status)
+[ "$(id -u)" = 0 ] && { "${as_user[@]}" wineserver -k 2>/dev/null || true; }
+[ "$(cat "$scratch/readonly.status")" = 1 ] ||
+  fail "read-only: exit status $(cat "$scratch/readonly.status")"
+grep -q '^Path/File access error in module FELTRANK' "$scratch/readonly.out" ||
+  fail "read-only: not refused: $(cat "$scratch/readonly.out")"
+[ "$(cat "$readonly/BULL.ASC")" = $'old plain\r' ] || fail "read-only: the bulletin changed"
+left=$(cd "$readonly" && ls -A | tr '\n' ' ')
+[ "$left" = "BULL.ASC FELT.CFG PLAYERIN.DAT " ] || fail "read-only: the directory holds $left"
 
 echo "== feltconf with its answers redirected"
 setup=$scratch/setup
