@@ -127,6 +127,8 @@ int open_host_file(const HostFile& file, ChannelMode mode, const std::string& sh
     return fd;
   }
   fd = system.create_file(file.path);
+  // Made since the lookup, by a run beside this one: open it as found.
+  if (fd == -EEXIST) fd = system.open_for_writing(file.path);
   if (fd < 0) {
     std::string detail = about(shown, file.path, "cannot create: " + os::error_text(-fd));
     refuse(

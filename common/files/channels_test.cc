@@ -393,6 +393,24 @@ TEST_F(Channels, RefusedOpenMapsErrnoToFailure) {
   EXPECT_FALSE(file_exists(file("NEW.DAT")));
 }
 
+// Two runs at once, both finding no bulletin: the one whose creation comes
+// second opens the file the other made, and writes it as found.
+TEST_F(Channels, FileMadeSinceTheLookupIsOpenedAsFound) {
+  class CreatedMeanwhile : public FaultySystem {
+   public:
+    int create_file(const std::string& path) override {
+      write_file(path, "the other run's");
+      return FaultySystem::create_file(path);
+    }
+  } system;
+  ScopedSystem scoped(system);
+  open_channel("new.dat", 2, -1, kOut);
+  put_bytes(2, "this run's");
+  close_channels({2});
+  EXPECT_EQ(read_file(file("NEW.DAT")), "this run's");
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"NEW.DAT"});
+}
+
 TEST_F(Channels, MissingDirectoryComponentIsPathNotFound) {
   for (ChannelMode mode : {kIn, kOut}) {
     reset_channels();
