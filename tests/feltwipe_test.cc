@@ -51,13 +51,13 @@ TEST(Feltwipe, ReplacesWhateverWasThere) {
 }
 
 // The second file's write-out fails: the player file is already complete,
-// the high-score file holds what the disk took, and the run reports it.
+// the high-score file stays as it was (the open made it, empty), and the
+// run reports it.
 TEST(Feltwipe, DiskFullOnTheSecondFileLeavesACompletePlayerFile) {
   struct Case {
     bool short_write;
     int error;
-    std::string hiscore;
-  } cases[] = {{false, ENOSPC, ""}, {true, 0, kExpectedHiscoreFile.substr(0, 7)}};
+  } cases[] = {{false, ENOSPC}, {true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.short_write ? "short write" : "ENOSPC");
     TempDir dir;
@@ -71,7 +71,9 @@ TEST(Feltwipe, DiskFullOnTheSecondFileLeavesACompletePlayerFile) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output.rfind("\r\nDisk full in module FELTWIPE at address ", 0), 0u) << output;
     EXPECT_EQ(read_file(dir.file("PLAYERIN.DAT")), expected_player_file(today()));
-    EXPECT_EQ(read_file(dir.file("HISCORE.DAT")), c.hiscore);
+    EXPECT_EQ(read_file(dir.file("HISCORE.DAT")), "");
+    EXPECT_EQ(directory_names(dir.path()),
+              (std::vector<std::string>{"HISCORE.DAT", "PLAYERIN.DAT"}));
   }
 }
 

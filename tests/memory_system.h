@@ -34,6 +34,10 @@ class MemorySystem : public os::System {
   char lost_character = 0;
   std::string input;   // standard input, byte for byte
   std::string output;  // standard output, byte for byte
+  // Files with more than one name (each counts as having two), and the
+  // age in seconds of those a test made long ago (others are new).
+  std::set<std::string> hard_linked;
+  std::map<std::string, long long> ages;
 
   struct Call {
     std::string kind;  // "open_for_reading", "write", ...
@@ -136,6 +140,61 @@ class MemorySystem : public os::System {
     if (!directories.count(path)) return files.count(path) ? -ENOTDIR : -ENOENT;
     for (const auto& [file, bytes] : files) add_if_inside(path, file, names);
     for (const std::string& directory : directories) add_if_inside(path, directory, names);
+    return 0;
+  }
+  int link_count(int fd) override {
+    auto handle = open_.find(fd);
+    if (handle == open_.end()) return -EBADF;
+    if (int error = count("link_count", handle->second.path)) return -error;
+    return hard_linked.count(handle->second.path) ? 2 : 1;
+  }
+  int final_path(int fd, const std::string& path, std::string& final) override {
+    if (!open_.count(fd)) return -EBADF;
+    if (int error = count("final_path", path)) return -error;
+    final = path;
+    return 0;
+  }
+  int create_new_file(const std::string& path) override {
+    if (int error = count("create_new_file", path)) return -error;
+    if (files.count(path) || directories.count(path)) return -EEXIST;
+    if (!directories.count(parent_of(path))) return -ENOENT;
+    files[path];
+    return open_handle(path);
+  }
+  int copy_attributes(int from, int to) override {
+    auto handle = open_.find(to);
+    if (!open_.count(from) || handle == open_.end()) return -EBADF;
+    if (int error = count("copy_attributes", handle->second.path)) return -error;
+    return 0;
+  }
+  int flush(int fd) override {
+    auto handle = open_.find(fd);
+    if (handle == open_.end()) return -EBADF;
+    if (int error = count("flush", handle->second.path)) return -error;
+    return 0;
+  }
+  int flush_directory(const std::string& path) override {
+    if (int error = count("flush_directory", path)) return -error;
+    return directories.count(path) ? 0 : -ENOENT;
+  }
+  // Notes the target (`to`) as the call's path; the new file is `from`.
+  int replace_file(const std::string& from, const std::string& to) override {
+    if (int error = count("replace_file", to)) return -error;
+    auto file = files.find(from);
+    if (file == files.end()) return -ENOENT;
+    files[to] = file->second;
+    files.erase(from);
+    return 0;
+  }
+  int remove_file(const std::string& path) override {
+    if (int error = count("remove_file", path)) return -error;
+    return files.erase(path) ? 0 : -ENOENT;
+  }
+  int seconds_since_change(const std::string& path, long long& seconds) override {
+    if (int error = count("seconds_since_change", path)) return -error;
+    if (!files.count(path)) return -ENOENT;
+    auto age = ages.find(path);
+    seconds = age == ages.end() ? 0 : age->second;
     return 0;
   }
   int working_directory(std::string& path) override {

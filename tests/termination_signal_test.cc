@@ -1,18 +1,20 @@
-// A hang-up or termination arriving at any moment of a run: each program
-// runs in a child process, in-process, and the operating-system layer
-// raises SIGHUP or SIGTERM right after its Nth call, for every call of a
-// normal run. A signal that comes while a file is open for output waits
-// until that file is closed whole; the program then ends with status
-// 128 + the signal's number and begins no other file. Any other time the
-// signal ends the program as usual. Either way every file is the normal
-// run's or as it was before.
+// A termination signal arriving at any moment of a run: each program runs
+// in a child process, in-process, and the operating-system layer raises the
+// signal right after its Nth call, for every call of a normal run. The run
+// ends at once with status 128 + the signal's number and a diagnostic: a
+// file being replaced stays as it was and its new file is removed. A file
+// written in place (one with two names) is finished first, and no later
+// file is begun. Either way every file is the normal run's or as it was
+// before, and no new file is left beside one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -34,28 +36,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raises `signal_number` right after counted call number `raise_after`
-// (0: never), and notes when each file opened for output is opened and
-// closed, in counted calls.
+// (0: never), and notes, in counted calls, when each output file was put
+// in its place, and the spans in which a file written in place held the
+// signals back.
 class SignallingSystem : public FaultySystem {
  public:
   SignallingSystem(int raise_after, int signal_number)
       : raise_after_(raise_after), signal_number_(signal_number) {}
 
-  struct OutputWindow {
-    int opened;  // the call that opened or created the file
-    int closed;  // the call that closed it
+  struct OutputFile {
+    std::string path;   // the host path of the old file
+    int opened = 0;     // the call that opened or created it
+    int finished = 0;   // the call after which it is whole and new
+    int held_from = 0;  // written in place: the span of calls it held
+    int held_to = 0;    // the signals back, held_from < call <= held_to
   };
-  std::vector<OutputWindow> windows;  // in the order the files were opened
-  std::set<int> key_reads;            // calls that read a key of the dialogue
+  std::vector<OutputFile> outputs;  // in the order they were opened
+  std::set<int> key_reads;          // calls that read a key of the dialogue
 
   int open_for_reading(const std::string& path) override {
     return after(FaultySystem::open_for_reading(path));
   }
   int open_for_writing(const std::string& path) override {
-    return note_output(after(FaultySystem::open_for_writing(path)));
+    return note_output(after(FaultySystem::open_for_writing(path)), path);
   }
   int create_file(const std::string& path) override {
-    return note_output(after(FaultySystem::create_file(path)));
+    return note_output(after(FaultySystem::create_file(path)), path);
   }
   long read(int fd, void* buffer, std::size_t count) override {
     long n = FaultySystem::read(fd, buffer, count);
@@ -69,10 +75,11 @@ class SignallingSystem : public FaultySystem {
   int truncate(int fd) override { return after(FaultySystem::truncate(fd)); }
   int close(int fd) override {
     int result = FaultySystem::close(fd);
-    auto open = output_fds_.find(fd);
-    if (open != output_fds_.end()) {
-      windows[open->second].closed = calls();
-      output_fds_.erase(open);
+    auto open = in_place_.find(fd);
+    if (open != in_place_.end()) {
+      outputs[open->second].held_to = calls();
+      outputs[open->second].finished = calls();
+      in_place_.erase(open);
     }
     return after(result);
   }
@@ -88,6 +95,38 @@ class SignallingSystem : public FaultySystem {
   int working_directory(std::string& path) override {
     return after(FaultySystem::working_directory(path));
   }
+  int link_count(int fd) override {
+    int links = FaultySystem::link_count(fd);
+    if (links > 1) {
+      in_place_[fd] = outputs.size() - 1;
+      outputs.back().held_from = calls();
+    }
+    return after(links);
+  }
+  int final_path(int fd, const std::string& path, std::string& final) override {
+    return after(FaultySystem::final_path(fd, path, final));
+  }
+  int create_new_file(const std::string& path) override {
+    return after(FaultySystem::create_new_file(path));
+  }
+  int copy_attributes(int from, int to) override {
+    return after(FaultySystem::copy_attributes(from, to));
+  }
+  int flush(int fd) override { return after(FaultySystem::flush(fd)); }
+  int flush_directory(const std::string& path) override {
+    return after(FaultySystem::flush_directory(path));
+  }
+  int replace_file(const std::string& from, const std::string& to) override {
+    int result = FaultySystem::replace_file(from, to);
+    if (result == 0) outputs.back().finished = calls();
+    return after(result);
+  }
+  int remove_file(const std::string& path) override {
+    return after(FaultySystem::remove_file(path));
+  }
+  int seconds_since_change(const std::string& path, long long& seconds) override {
+    return after(FaultySystem::seconds_since_change(path, seconds));
+  }
   os::LocalDate local_date() override { return {2026, 2, 14}; }
 
  private:
@@ -99,20 +138,42 @@ class SignallingSystem : public FaultySystem {
     }
     return result;
   }
-  int note_output(int fd) {
-    if (fd >= 0) {
-      output_fds_[fd] = windows.size();
-      windows.push_back({calls(), 0});
-    }
+  int note_output(int fd, const std::string& path) {
+    if (fd >= 0) outputs.push_back({path, calls()});
     return fd;
   }
   int raise_after_;
   int signal_number_;
   bool raised_ = false;
-  std::map<int, std::size_t> output_fds_;
+  std::map<int, std::size_t> in_place_;  // descriptor -> its output file
 };
 
-using Files = std::map<std::string, std::string>;  // name -> bytes; absent when missing
+using Files = std::map<std::string, std::string>;
+
+// "/tmp/felt-test-AbCdEf" -> "\\TMP\\FELT-TES.T-A": a host directory as
+// the DOS form of a path shows it (capitals, eight-and-three names).
+std::string dos_form(const std::string& directory) {
+  std::string form;
+  for (const auto& component : fs::path(directory)) {
+    std::string name = component.string();
+    if (name == "/") continue;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.size() > 8) {
+      extension.insert(0, base, 8);
+      base.resize(8);
+    }
+    form += '\\';
+    form += base;
+    if (!extension.empty()) {
+      form += '.';
+      form += extension.substr(0, 3);
+    }
+  }
+  return form;
+}  // name -> bytes; absent when missing
 
 struct Program {
   const char* name;
@@ -122,6 +183,7 @@ struct Program {
   Files setup;                      // the directory's files before the run
   std::vector<std::string> output;  // the files written, in order
   std::string input = "";           // redirected standard input
+  std::string second_name = "";     // another name (hard link) of output[0]
 };
 
 struct Outcome {
@@ -129,14 +191,19 @@ struct Outcome {
   int status = 0;       // the exit status, or the signal that killed it
   std::string standard_output;
   std::string standard_error;
-  Files files;  // the program's output files that exist after the run
+  Files files;                     // the program's output files that exist after the run
+  std::vector<std::string> names;  // every name in the directory
 };
 
-void make_files(const std::string& directory, const Files& files) {
-  for (const auto& [name, bytes] : files) {
+void make_files(const std::string& directory, const Program& program) {
+  for (const auto& [name, bytes] : program.setup) {
     fs::path path = fs::path(directory) / name;
     fs::create_directories(path.parent_path());
     write_file(path.string(), bytes);
+  }
+  if (!program.second_name.empty()) {
+    fs::create_hard_link(fs::path(directory) / program.output[0],
+                         fs::path(directory) / program.second_name);
   }
 }
 
@@ -145,7 +212,7 @@ void make_files(const std::string& directory, const Files& files) {
 Outcome run_in_child(const Program& program, SignallingSystem& system) {
   TempDir dir;
   TempDir side;  // standard output and error of the child
-  make_files(dir.path(), program.setup);
+  make_files(dir.path(), program);
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
@@ -156,8 +223,6 @@ Outcome run_in_child(const Program& program, SignallingSystem& system) {
     if (out == nullptr || err == nullptr) ::_exit(125);
     ::dup2(::fileno(out), 1);
     ::dup2(::fileno(err), 2);
-    // As a fresh process finds them, whatever runs in this one did before.
-    for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) ::signal(signal_number, SIG_DFL);
     system.pretend_terminals(false, false);
     set_command_tail(program.command_tail);
     ScopedStdin input(program.input);
@@ -176,6 +241,11 @@ Outcome run_in_child(const Program& program, SignallingSystem& system) {
   for (const std::string& name : program.output) {
     if (file_exists(dir.file(name))) outcome.files[name] = read_file(dir.file(name));
   }
+  if (!program.second_name.empty() &&
+      read_file(dir.file(program.second_name)) != read_file(dir.file(program.output[0]))) {
+    ADD_FAILURE() << "the file's two names show different bytes";
+  }
+  outcome.names = directory_names(dir.path());
   return outcome;
 }
 
@@ -183,14 +253,14 @@ Outcome run_in_child(const Program& program, SignallingSystem& system) {
 struct NormalRun {
   Files files;
   int calls = 0;
-  std::vector<SignallingSystem::OutputWindow> windows;
+  std::vector<SignallingSystem::OutputFile> outputs;
   std::set<int> key_reads;
 };
 
 NormalRun run_normally(const Program& program) {
   NormalRun normal;
   TempDir dir;
-  make_files(dir.path(), program.setup);
+  make_files(dir.path(), program);
   ScopedWorkingDirectory in_dir(dir.path());
   SignallingSystem system(0, 0);
   system.pretend_terminals(false, false);
@@ -205,14 +275,16 @@ NormalRun run_normally(const Program& program) {
   }
   for (const std::string& name : program.output) normal.files[name] = read_file(dir.file(name));
   normal.calls = system.calls();
-  normal.windows = system.windows;
+  normal.outputs = system.outputs;
   normal.key_reads = system.key_reads;
   return normal;
 }
 
 // The files after a run that finished the first `finished` output files and
-// began no other: those are the normal run's, the rest as before.
-Files files_after(const Program& program, const NormalRun& normal, std::size_t finished) {
+// began no other: those are the normal run's, the rest as before (a file
+// that did not exist: empty when its open made it, else missing).
+Files files_after(const Program& program, const NormalRun& normal, std::size_t finished,
+                  std::size_t opened) {
   Files files;
   for (std::size_t i = 0; i < program.output.size(); ++i) {
     const std::string& name = program.output[i];
@@ -220,71 +292,104 @@ Files files_after(const Program& program, const NormalRun& normal, std::size_t f
       files[name] = normal.files.at(name);
     } else if (program.setup.count(name)) {
       files[name] = program.setup.at(name);
+    } else if (i < opened) {
+      files[name] = "";
     }
   }
   return files;
 }
 
 const char* signal_name(int signal_number) {
-  return signal_number == SIGHUP ? "SIGHUP" : signal_number == SIGTERM ? "SIGTERM" : "?";
+  switch (signal_number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGALRM:
+      return "SIGALRM";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
+    case SIGVTALRM:
+      return "SIGVTALRM";
+    case SIGPROF:
+      return "SIGPROF";
+    case SIGXCPU:
+      return "SIGXCPU";
+  }
+  return "?";
 }
+
+constexpr int kEndingSignals[] = {SIGHUP,  SIGTERM,   SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 
 void sweep(const Program& program) {
   NormalRun normal = run_normally(program);
-  ASSERT_EQ(normal.windows.size(), program.output.size()) << "one window for each output file";
+  ASSERT_EQ(normal.outputs.size(), program.output.size()) << "each output file noted";
   int held_runs = 0;
-  int killed_runs = 0;
-  for (int signal_number : {SIGHUP, SIGTERM}) {
+  int ended_runs = 0;
+  for (int signal_number : kEndingSignals) {
     for (int call = 1; call <= normal.calls; ++call) {
       // One key is much like the next: a few of them serve.
       if (normal.key_reads.count(call) && call % 50 != 0) continue;
       SCOPED_TRACE(std::string(signal_name(signal_number)) + " after call " + std::to_string(call) +
                    " of " + std::to_string(normal.calls));
-      // The output files closed before the call, and the one open at it.
-      std::size_t closed_before = 0;
-      bool held = false;
-      for (const auto& window : normal.windows) {
-        if (window.closed < call) ++closed_before;
-        if (window.opened <= call && call <= window.closed) held = true;
+      // The files finished (or opened) by the call, and the one that holds
+      // the signal back, if any.
+      std::size_t finished = 0;
+      std::size_t opened = 0;
+      int holding = -1;
+      for (std::size_t i = 0; i < normal.outputs.size(); ++i) {
+        const auto& file = normal.outputs[i];
+        if (file.held_from < call && call <= file.held_to) holding = static_cast<int>(i);
+        if (file.finished <= call || holding == static_cast<int>(i)) finished = i + 1;
+        if (file.opened <= call) opened = i + 1;
       }
       SignallingSystem system(call, signal_number);
       Outcome outcome = run_in_child(program, system);
-      if (!held && outcome.killed) {
-        ++killed_runs;
-        EXPECT_EQ(outcome.status, signal_number);
-        EXPECT_EQ(outcome.files, files_after(program, normal, closed_before));
-      } else if (!held && program.info.takes_break_keys && signal_number == SIGHUP &&
-                 outcome.status != 128 + signal_number) {
-        // The dialogue catches a hang-up: while it waits for keys it ends as
-        // the break does; after the last answer the run goes on to its end.
+      EXPECT_FALSE(outcome.killed) << "died of signal " << outcome.status;
+      for (const std::string& name : outcome.names) {
+        EXPECT_FALSE(name.starts_with(".")) << name << " was left";
+      }
+      if (program.info.takes_break_keys && signal_number == SIGHUP &&
+          outcome.status != 128 + signal_number) {
+        // The dialogue takes a hang-up as the break: while it waits for
+        // keys it ends so; after the last answer the run goes on to its end.
         EXPECT_TRUE(outcome.status == kExitBreak || outcome.status == kExitNormal);
-        EXPECT_EQ(outcome.files,
-                  files_after(program, normal,
-                              outcome.status == kExitBreak ? closed_before : normal.files.size()));
-      } else {
-        // Held: at the file's open or close, while it is written, or on the
-        // way to it, when the program looks for it.
+        EXPECT_EQ(
+            outcome.files,
+            files_after(program, normal,
+                        outcome.status == kExitBreak ? finished : normal.files.size(), opened));
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 128 + signal_number);
+      EXPECT_EQ(outcome.files, files_after(program, normal, finished, opened));
+      EXPECT_EQ(outcome.standard_output.find(" in module "), std::string::npos)
+          << "no failure report";
+      std::string ended = std::string(program.name) + ": ended by " + signal_name(signal_number);
+      if (holding >= 0) {
         ++held_runs;
-        EXPECT_FALSE(outcome.killed) << "the signal cut a file short";
-        EXPECT_EQ(outcome.status, 128 + signal_number);
         // The file the signal waited for is finished; nothing later begun.
-        EXPECT_EQ(outcome.files, files_after(program, normal, closed_before + 1));
-        EXPECT_EQ(outcome.standard_output.find(" in module "), std::string::npos)
-            << "no failure report";
-        const std::regex diagnostic(std::string(program.name) + ": ended by " +
-                                    signal_name(signal_number) + " after .*\\\\" +
-                                    program.output[closed_before] +
-                                    " was closed; no later file was begun\n");
+        const std::regex diagnostic(ended + " after .*\\\\" + program.output[holding] +
+                                    " was written; no later file was begun\n");
+        EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic)) << outcome.standard_error;
+      } else {
+        ++ended_runs;
+        const std::regex diagnostic(ended +
+                                    "(; .*\\\\[A-Z.]+ was not written| after .*\\\\[A-Z.]+ was "
+                                    "written; no later file was begun)?\n");
         EXPECT_TRUE(std::regex_match(outcome.standard_error, diagnostic)) << outcome.standard_error;
       }
       if (::testing::Test::HasFailure()) return;  // one broken run tells enough
     }
   }
-  // Reading holds nothing back: the signal ends the program there.
-  EXPECT_GT(held_runs, 0);
-  EXPECT_GT(killed_runs, 0);
-  std::printf("%s: %d calls, %d runs ended after a held signal, %d by the signal\n", program.name,
-              normal.calls, held_runs, killed_runs);
+  EXPECT_GT(ended_runs, 0);
+  if (!program.second_name.empty()) {
+    EXPECT_GT(held_runs, 0);
+  }
+  std::printf("%s: %d calls, %d runs ended at once, %d after the file written in place\n",
+              program.name, normal.calls, ended_runs, held_runs);
 }
 
 std::string player_file(int players) {
@@ -296,17 +401,31 @@ std::string player_file(int players) {
   return bytes;
 }
 
-TEST(TerminationSignal, FeltrankFinishesTheBulletinItIsWriting) {
+const Files kRankSetup = {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
+                          {"PLAYERIN.DAT", player_file(24)},
+                          {"BULL.ASC", std::string(3000, 'o')}};
+
+TEST(TerminationSignal, FeltrankLeavesTheBulletinItIsWritingAsItWas) {
   // The plain bulletin is replaced, the colour bulletin created; each takes
   // several write-outs.
   sweep({"feltrank",
          kFeltrankProgram,
          feltrank_main_routine,
          "felt.cfg",
-         {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
-          {"PLAYERIN.DAT", player_file(24)},
-          {"BULL.ASC", std::string(3000, 'o')}},
+         kRankSetup,
          {"BULL.ASC", "BULL.ANS"}});
+}
+
+TEST(TerminationSignal, FeltrankFinishesABulletinWrittenInPlace) {
+  // The plain bulletin has a second name, so it is written in place.
+  sweep({"feltrank",
+         kFeltrankProgram,
+         feltrank_main_routine,
+         "felt.cfg",
+         kRankSetup,
+         {"BULL.ASC", "BULL.ANS"},
+         "",
+         "PLAIN.TXT"});
 }
 
 TEST(TerminationSignal, FeltwipeNeverLeavesThePlayerFileEmpty) {
@@ -328,14 +447,13 @@ TEST(TerminationSignal, FeltconfWritesTheConfigurationWhole) {
          "\r" + std::string(300, 'd') + "\r" + std::string(250, 'b') + "\r\r\r\r\r\r"});
 }
 
-// The real program, with a bulletin that is a pipe: feltrank stops in the
-// open until the test reads the pipe, and the signal is sent while it waits
-// there, holding the bulletin open for output.
-struct PipeRun {
-  int status = -1;  // as a shell sees it: 128 + the signal for a killed run
-  std::string plain;
-  std::string standard_error;
-};
+// The real programs, started from a forked test process whose children
+// are watched in /proc, which a cross build's emulator cannot give them.
+#ifdef FELT_TEST_EMULATOR
+constexpr bool kProgramRunsNatively = false;
+#else
+constexpr bool kProgramRunsNatively = true;
+#endif
 
 char process_state(pid_t pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -343,85 +461,90 @@ char process_state(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
-PipeRun run_with_plain_bulletin_pipe(const TempDir& dir, int signal_number, bool hang_up_ignored) {
-  std::string pipe_path = dir.file("BULL.ASC");
-  EXPECT_EQ(::mkfifo(pipe_path.c_str(), 0600), 0);
-  TempDir side;
-  std::string error_path = side.file("err");
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(error, 2);
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, hang_up_ignored ? SIG_IGN : SIG_DFL);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execl(FELTRANK_PATH, FELTRANK_PATH, "felt.cfg", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  PipeRun run;
-  // Asleep, and still asleep a moment later: waiting for a reader.
+// Waits until `pid` sleeps and still sleeps a moment later: blocked in a
+// call, such as opening a FIFO that nobody reads.
+bool waits(pid_t pid) {
   int asleep = 0;
   for (int i = 0; i < 500 && asleep < 3; ++i) {
-    asleep = process_state(child) == 'S' ? asleep + 1 : 0;
+    asleep = process_state(pid) == 'S' ? asleep + 1 : 0;
     ::usleep(10000);
   }
-  EXPECT_EQ(asleep, 3) << "feltrank never waited at the pipe";
-  ::kill(child, signal_number);
-  ::usleep(20000);
-  run.plain = read_file(pipe_path);  // opens the pipe and reads it to its end
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-  run.standard_error = read_file(error_path);
-  return run;
+  return asleep == 3;
 }
 
-// The pipe runs start feltrank straight from a forked test process and
-// watch its state in /proc, which a cross build's emulator cannot give them.
-#ifdef FELT_TEST_EMULATOR
-constexpr bool kProgramRunsNatively = false;
-#else
-constexpr bool kProgramRunsNatively = true;
-#endif
-
-TEST(TerminationSignal, RealProgramFinishesTheBulletinAndBeginsNoOther) {
+// feltwipe opening a FIFO as the player file waits for a reader that never
+// comes; timeout sends SIGTERM after a second (and would kill it 30 seconds
+// later, so that the test cannot hang). The run ends at once, inside the
+// open, and the high-score file is never begun.
+TEST(TerminationSignal, EndsAWaitingOpen) {
   if (!kProgramRunsNatively) GTEST_SKIP() << "needs the program to run natively, not emulated";
-  const Files setup = {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
-                       {"PLAYERIN.DAT", player_file(24)},
-                       {"BULL.ANS", "old colour bulletin"}};
-  TempDir reference;
-  make_files(reference.path(), setup);
-  ASSERT_EQ(run_program_in(reference.path(), FELTRANK_PATH, {"felt.cfg"}).status, 0);
-  const std::string plain = read_file(reference.file("BULL.ASC"));
-  const std::string colour = read_file(reference.file("BULL.ANS"));
-
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_name(signal_number));
-    TempDir dir;
-    make_files(dir.path(), setup);
-    PipeRun run = run_with_plain_bulletin_pipe(dir, signal_number, false);
-    EXPECT_EQ(run.status, 128 + signal_number);
-    EXPECT_EQ(run.plain, plain);
-    EXPECT_EQ(read_file(dir.file("BULL.ANS")), "old colour bulletin");
-    const std::regex diagnostic(std::string("feltrank: ended by ") + signal_name(signal_number) +
-                                " after .*\\\\BULL\\.ASC was closed; no later file was begun\n");
-    EXPECT_TRUE(std::regex_match(run.standard_error, diagnostic)) << run.standard_error;
-  }
-}
-
-TEST(TerminationSignal, HangUpIgnoredFromTheStartIsNoReasonToEnd) {
-  if (!kProgramRunsNatively) GTEST_SKIP() << "needs the program to run natively, not emulated";
-  // As under nohup: the run goes on to its end.
   TempDir dir;
-  make_files(dir.path(), {{"FELT.CFG", "a\r\nb\r\nc\r\nd\r\nbull.ans\r\nbull.asc\r\n2\r\n"},
-                          {"PLAYERIN.DAT", player_file(24)}});
-  PipeRun run = run_with_plain_bulletin_pipe(dir, SIGHUP, true);
-  EXPECT_EQ(run.status, 0) << run.standard_error;
-  EXPECT_NE(read_file(dir.file("BULL.ANS")), "");
-  EXPECT_EQ(run.standard_error, "");
+  ASSERT_EQ(::mkfifo(dir.file("PLAYERIN.DAT").c_str(), 0600), 0);
+  write_file(dir.file("HISCORE.DAT"), "\"\",\"Ann\",900\r\n");
+  RunWithErrors run = run_program_with_errors(
+      dir.path(), "timeout", {"--preserve-status", "-k", "30", "1", FELTWIPE_PATH});
+  EXPECT_EQ(run.run.status, 143);
+  EXPECT_EQ(read_file(dir.file("HISCORE.DAT")), "\"\",\"Ann\",900\r\n");
+  EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"HISCORE.DAT", "PLAYERIN.DAT"}));
+  EXPECT_EQ(run.errors, "feltwipe: ended by SIGTERM; C:" + dos_form(dir.path()) +
+                            "\\PLAYERIN.DAT was not written\n");
+}
+
+// feltrank waiting at a FIFO bulletin: SIGTERM and SIGHUP end it there,
+// the colour bulletin untouched; a hang-up ignored from the start (as under
+// nohup) is no reason to end, and the run goes on once the FIFO is read.
+TEST(TerminationSignal, RealProgramWaitingAtAFifoBulletin) {
+  if (!kProgramRunsNatively) GTEST_SKIP() << "needs the program to run natively, not emulated";
+  struct Case {
+    int signal_number;
+    bool ignored;
+  } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(signal_name(c.signal_number)) + (c.ignored ? " ignored" : ""));
+    TempDir dir;
+    make_files(dir.path(),
+               {"feltrank", kFeltrankProgram, feltrank_main_routine, "", kRankSetup, {}});
+    fs::remove(dir.file("BULL.ASC"));
+    ASSERT_EQ(::mkfifo(dir.file("BULL.ASC").c_str(), 0600), 0);
+    write_file(dir.file("BULL.ANS"), "old colour bulletin");
+    TempDir side;
+    pid_t child = ::fork();
+    if (child == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      int error = ::open(side.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(error, 2);
+      ::signal(SIGTERM, SIG_DFL);
+      ::signal(SIGHUP, c.ignored ? SIG_IGN : SIG_DFL);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      ::execl(FELTRANK_PATH, FELTRANK_PATH, "felt.cfg", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    EXPECT_TRUE(waits(child)) << "feltrank never waited at the FIFO";
+    ::kill(child, c.signal_number);
+    ::usleep(20000);
+    std::string plain;
+    if (c.ignored) plain = read_file(dir.file("BULL.ASC"));  // opens the FIFO, reads to its end
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    int shown = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    std::string errors = read_file(side.file("err"));
+    if (c.ignored) {
+      EXPECT_EQ(shown, 0) << errors;
+      EXPECT_NE(plain, "");
+      EXPECT_NE(read_file(dir.file("BULL.ANS")), "old colour bulletin");
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(shown, 128 + c.signal_number);
+      EXPECT_EQ(read_file(dir.file("BULL.ANS")), "old colour bulletin");
+      EXPECT_EQ(errors, std::string("feltrank: ended by ") + signal_name(c.signal_number) +
+                            "; C:" + dos_form(dir.path()) + "\\BULL.ASC was not written\n");
+    }
+    for (const std::string& name : directory_names(dir.path())) {
+      EXPECT_FALSE(name.starts_with(".")) << name << " was left";
+    }
+  }
 }
 
 }  // namespace

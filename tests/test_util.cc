@@ -321,6 +321,51 @@ int FaultySystem::working_directory(std::string& path) {
   return error != 0 ? -error : System::working_directory(path);
 }
 
+int FaultySystem::link_count(int fd) {
+  int error = check("link_count");
+  return error != 0 ? -error : System::link_count(fd);
+}
+
+int FaultySystem::final_path(int fd, const std::string& path, std::string& final) {
+  int error = check("final_path");
+  return error != 0 ? -error : System::final_path(fd, path, final);
+}
+
+int FaultySystem::create_new_file(const std::string& path) {
+  int error = check("create_new");
+  return error != 0 ? -error : System::create_new_file(path);
+}
+
+int FaultySystem::copy_attributes(int from, int to) {
+  int error = check("copy_attributes");
+  return error != 0 ? -error : System::copy_attributes(from, to);
+}
+
+int FaultySystem::flush(int fd) {
+  int error = check("flush");
+  return error != 0 ? -error : System::flush(fd);
+}
+
+int FaultySystem::flush_directory(const std::string& path) {
+  int error = check("flush_directory");
+  return error != 0 ? -error : System::flush_directory(path);
+}
+
+int FaultySystem::replace_file(const std::string& from, const std::string& to) {
+  int error = check("replace");
+  return error != 0 ? -error : System::replace_file(from, to);
+}
+
+int FaultySystem::remove_file(const std::string& path) {
+  int error = check("remove");
+  return error != 0 ? -error : System::remove_file(path);
+}
+
+int FaultySystem::seconds_since_change(const std::string& path, long long& seconds) {
+  int error = check("age");
+  return error != 0 ? -error : System::seconds_since_change(path, seconds);
+}
+
 bool FaultySystem::is_terminal(int fd) {
   if (pretend_ && fd == os::kStdin) return in_terminal_;
   if (pretend_ && fd == os::kStdout) return out_terminal_;

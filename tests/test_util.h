@@ -98,7 +98,8 @@ class FaultySystem : public os::System {
   // short write.
   void fail_nth_of(const std::string& kind, int n, int error, bool short_write = false);
   // Fail every call of the named kind ("open", "create", "read", "write",
-  // "truncate", "close", ...) from now on with `error`.
+  // "truncate", "close", "create_new", "replace", "remove", ...) from now
+  // on with `error`.
   void fail_every(const std::string& kind, int error);
   // Makes is_terminal answer as told for standard input and output.
   void pretend_terminals(bool in, bool out);
@@ -120,6 +121,15 @@ class FaultySystem : public os::System {
   int kind_of_path(const std::string& path, os::FileKind& kind) override;
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
   int working_directory(std::string& path) override;
+  int link_count(int fd) override;
+  int final_path(int fd, const std::string& path, std::string& final) override;
+  int create_new_file(const std::string& path) override;
+  int copy_attributes(int from, int to) override;
+  int flush(int fd) override;
+  int flush_directory(const std::string& path) override;
+  int replace_file(const std::string& from, const std::string& to) override;
+  int remove_file(const std::string& path) override;
+  int seconds_since_change(const std::string& path, long long& seconds) override;
   bool is_terminal(int fd) override;
   bool interactive_window_station() override { return visible_station_; }
   int enter_raw_mode(int fd) override;

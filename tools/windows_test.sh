@@ -5,7 +5,9 @@
 # Linux programs (data files, bulletins, standard output, exit status), and
 # --version, --help and a missing configuration answer as on Linux; the
 # digest of the number texts, their read-back and the demo bulletins
-# (tools/felt_digest.cc) must equal the Linux build's; a configuration naming
+# (tools/felt_digest.cc) must equal the Linux build's; a bulletin replaced
+# whole keeps its name, one that another program holds open gets the new
+# bytes copied in, and a read-only one is refused; a configuration naming
 # Wine's C: and Z: drives works; keys typed on a console reach feltconf and
 # the pause for a key as key events, and feltconf's dialogue stands on the
 # console's own screen buffer as a terminal would show it; the release zip
@@ -48,7 +50,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Building the unit tests lists them, which runs them under Wine.
 cmake --build "$build" -j "$felt_jobs" --target feltrank feltconf feltwipe felt_tests \
   felt_console_screen_probe \
-  felt_digest
+  felt_digest hold_open
 
 # The programs are linked statically: nothing but the system's own DLLs.
 for program in feltrank feltconf feltwipe; do
@@ -155,6 +157,80 @@ for what in status out BULL.ASC BULL.ANS PLAYERIN.DAT; do same "$drives" "$what"
   fail "drives: exit status $(cat "$drives/windows.status") ($(cat "$drives/windows.err"))"
 [ -s "$drives/windows/BULL.ANS" ] && [ -s "$drives/windows/BULL.ASC" ] ||
   fail "drives: a bulletin is missing"
+
+echo "== replacing a bulletin: its name kept, a file held open gets the bytes copied in"
+# Both bulletins exist in small letters; each is replaced whole and keeps
+# its name, as the Linux programs keep it, and nothing is left beside them.
+replace=$scratch/replace
+mkdir -p "$replace/windows" "$replace/linux"
+for side in windows linux; do
+  cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$replace/$side"
+  printf 'old plain\r\n' >"$replace/$side/bull.asc"
+  printf 'old colour\r\n' >"$replace/$side/bull.ans"
+done
+run_both "$replace" feltrank felt.cfg
+for what in status out bull.asc bull.ans; do same "$replace" "$what"; done
+[ "$(cd "$replace/windows" && ls -A | tr '\n' ' ')" = "FELT.CFG PLAYERIN.DAT bull.ans bull.asc " ] ||
+  fail "replace: the directory holds $(cd "$replace/windows" && ls -A | tr '\n' ' ')"
+# Another program holds the plain bulletin open for reading without sharing
+# its deletion, as the game or a download may: the replace is refused, and
+# the new bytes are copied into the old file. (Wine's own replace leaves an
+# empty rf*.tmp of its making beside the file when it refuses; Windows'
+# does not, so those are passed over here.)
+held=$scratch/held
+mkdir -p "$held"
+cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$held"
+printf 'old plain\r\n' >"$held/BULL.ASC"
+inode=$(stat -c %i "$held/BULL.ASC")
+mkfifo "$held.in"
+(cd "$held" && "$wine" "$windows_bin/hold_open.exe" BULL.ASC HELD <"$held.in" >/dev/null 2>&1) &
+holder=$!
+exec 7>"$held.in"
+for _ in $(seq 300); do [ -e "$held/HELD" ] && break; sleep 0.2; done
+[ -e "$held/HELD" ] || fail "held: hold_open.exe never held the file"
+(cd "$held" && status=0 && "$wine" "$windows_bin/feltrank.exe" felt.cfg >../held.run.out 2>&1 ||
+  status=$?
+  echo "$status" >../held.status)
+exec 7>&-
+wait "$holder" || true
+[ "$(cat "$scratch/held.status")" = 0 ] || fail "held: exit status $(cat "$scratch/held.status")"
+cmp -s "$held/BULL.ASC" "$demo/linux/BULL.ASC" || fail "held: the held bulletin is not the new one"
+[ "$(stat -c %i "$held/BULL.ASC")" = "$inode" ] || fail "held: replaced although held open"
+left=$(cd "$held" && ls -A | grep -v '^rf[0-9a-f]*\.tmp$' | tr '\n' ' ')
+[ "$left" = "BULL.ANS BULL.ASC FELT.CFG HELD PLAYERIN.DAT " ] || fail "held: the directory holds $left"
+rm -f "$held.in"
+
+echo "== a read-only bulletin is refused"
+# Wine shows a file without write permission as one with the read-only
+# attribute, which Windows refuses to open for writing, whoever asks. Wine
+# itself only finds the refusal in the open that the host refuses, which
+# root's never is: as root, Wine runs here as the user nobody, with a
+# prefix of that user's own.
+readonly=$scratch/readonly
+mkdir -p "$readonly"
+cp examples/demo/FELT.CFG examples/demo/PLAYERIN.DAT "$readonly"
+printf 'old plain\r\n' >"$readonly/BULL.ASC"
+as_user=(env)
+if [ "$(id -u)" = 0 ]; then
+  user_home=$scratch/nobody-home
+  mkdir -p "$user_home"
+  chown -R 65534:65534 "$user_home" "$readonly"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
+    env -u FELT_WINE_RETRY_LOG HOME="$user_home" WINEPREFIX="$user_home/prefix")
+fi
+chmod 444 "$readonly/BULL.ASC"
+(cd "$readonly" && status=0 &&
+  "${as_user[@]}" "$wine" "$windows_bin/feltrank.exe" felt.cfg >../readonly.out 2>../readonly.err ||
+  status=$?
+  echo "$status" >../readonly.status)
+[ "$(id -u)" = 0 ] && { "${as_user[@]}" wineserver -k 2>/dev/null || true; }
+[ "$(cat "$scratch/readonly.status")" = 1 ] ||
+  fail "read-only: exit status $(cat "$scratch/readonly.status")"
+grep -q '^Path/File access error in module FELTRANK' "$scratch/readonly.out" ||
+  fail "read-only: not refused: $(cat "$scratch/readonly.out")"
+[ "$(cat "$readonly/BULL.ASC")" = $'old plain\r' ] || fail "read-only: the bulletin changed"
+left=$(cd "$readonly" && ls -A | tr '\n' ' ')
+[ "$left" = "BULL.ASC FELT.CFG PLAYERIN.DAT " ] || fail "read-only: the directory holds $left"
 
 echo "== feltconf with its answers redirected"
 setup=$scratch/setup

@@ -67,7 +67,18 @@ TEST_F(ChannelDiagnostics, OpenWriteReadAndClose) {
   open_channel("out.dat", 3, -1, ChannelMode::kOutput);
   system.fail_every("close", EIO);
   EXPECT_EQ(detail_of([] { close_channels({3}); }),
-            "OUT.DAT (" + host("OUT.DAT") + ": input/output error)");
+            "OUT.DAT (" + host("OUT.DAT") + ": cannot close the new file: input/output error)");
+  system.fail_every("", 0);
+  open_channel("out.dat", 3, -1, ChannelMode::kOutput);
+  system.fail_every("replace", ENOSPC);
+  EXPECT_EQ(detail_of([] { close_channels({3}); }),
+            "OUT.DAT (" + host("OUT.DAT") +
+                ": cannot put the new file in its place: no space left on device)");
+  system.fail_every("", 0);
+  system.fail_every("create_new", EIO);
+  EXPECT_EQ(
+      detail_of([] { open_channel("out.dat", 3, -1, ChannelMode::kOutput); }),
+      "OUT.DAT (" + host("OUT.DAT") + ": cannot make a new file beside it: input/output error)");
 }
 
 TEST_F(ChannelDiagnostics, RefusalsBeforeTheHostIsAsked) {

@@ -7,10 +7,11 @@
 
 #include "common/chars/capitals.h"
 #include "common/failures/diagnostic.h"
-#include "common/failures/end_requests.h"
 #include "common/failures/failures.h"
+#include "common/files/channel_failures.h"
 #include "common/files/device_names.h"
 #include "common/files/dos_path.h"
+#include "common/files/replacement.h"
 #include "common/os/os.h"
 
 namespace felt {
@@ -19,106 +20,6 @@ namespace {
 constexpr int kMaxChannel = 255;
 
 std::array<std::unique_ptr<Channel>, kMaxChannel + 1> g_channels;
-
-// Refusals that an open, a write-out and a close map alike: the system's
-// own "no" (a read-only file, a directory) is an access error, a file held
-// busy or on a read-only disk a denied permission. 0 for any other errno.
-int refusal_failure(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kPathFileAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kPermissionDenied;
-    case os::kErrorNotReady:
-      return kDiskNotReady;
-    default:
-      return 0;
-  }
-}
-
-// Failures for an open that the operating system refused.
-int open_failure(int error, ChannelMode mode) {
-  if (int failure = refusal_failure(error)) return failure;
-  bool input = mode == ChannelMode::kInput;
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
-    case EIO:
-      return kDeviceIoError;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    default:  // EMFILE, ENFILE, and what no row names
-      return input ? kFileNotFound : kTooManyFiles;
-  }
-}
-
-// Failures for a write-out, truncation or close that the system refused.
-int write_failure(int error, bool device) {
-  if (int failure = refusal_failure(error)) return failure;
-  if (error == os::kErrorQuotaExceeded) return kDiskFull;
-  switch (error) {
-    case ENOSPC:
-    case EFBIG:
-      return kDiskFull;
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-      return kDeviceIoError;
-    default:
-      return device ? kDeviceIoError : kPathFileAccessError;
-  }
-}
-
-// A read refused because another program holds the file locked or shared
-// (Windows refuses reads so; a POSIX read never does) fails as that open
-// would; otherwise a device error or an access error.
-int read_failure(int error, bool device) {
-  switch (error) {
-    case os::kErrorNotReady:
-      return kDiskNotReady;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return kPermissionDenied;
-    default:
-      return error == EIO || device ? kDeviceIoError : kPathFileAccessError;
-  }
-}
-
-// Ends the open or the transfer with `failure`, its diagnostic saying
-// `detail`.
-[[noreturn]] void refuse(int failure, std::string detail) {
-  set_failure_detail(std::move(detail));
-  raise_failure(failure);
-}
-
-// "BULL.ANS (/srv/bbs/BULL.ANS: no space left on device)"
-std::string about(std::string_view shown, std::string_view host, std::string_view what) {
-  std::string text(shown);
-  text += " (";
-  text += os::shown_host_path(host);
-  text += ": ";
-  text += what;
-  text += ")";
-  return text;
-}
-
-std::string about(const Channel& channel, std::string_view what) {
-  return about(channel.shown_path, channel.host_path, what);
-}
-
-// The failure for a refused write-out, truncation or close, its diagnostic
-// noted.
-int transfer_failure(const Channel& channel, int error) {
-  set_failure_detail(about(channel, os::error_text(error)));
-  return write_failure(error, channel.device);
-}
 
 // Writes out the buffer; the failure number, or 0. The buffer counts as
 // empty from the moment the write is attempted, whatever the disk took.
@@ -150,17 +51,10 @@ int write_out(Channel& channel) {
   return 0;
 }
 
-bool output_channel_open() {
-  for (const auto& channel : g_channels) {
-    if (channel && channel->mode == ChannelMode::kOutput) return true;
-  }
-  return false;
-}
-
 // Releases the channel first, so that a failure raised here never meets the
-// same channel again when the ending sequence closes what is left. A hang-up
-// or termination held while files were open for output ends the program
-// once the last of them is closed.
+// same channel again when the ending sequence closes what is left. A
+// termination held while a file was written in place ends the run here,
+// once that file is closed, and the line it writes says so.
 void close_one(int number) {
   std::unique_ptr<Channel> channel = std::move(g_channels[number]);
   int failure = 0;
@@ -168,16 +62,23 @@ void close_one(int number) {
     failure = write_out(*channel);
   }
   if (channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
-  if (!channel->console) {
+  if (channel->old_fd >= 0 && channel->write_failed) {
+    // Its failure is reported already, or is being now: the old file stays.
+    int closing = drop_replacement(*channel);
+    if (failure == 0) failure = closing;
+  } else if (channel->old_fd >= 0) {
+    failure = end_replacement(*channel, failure);
+  } else if (!channel->console) {
     int error = os::current_system().close(channel->fd);
     if (error < 0 && failure == 0) failure = transfer_failure(*channel, -error);
   }
-  bool ended_by_signal = false;
-  if (channel->mode == ChannelMode::kOutput && !output_channel_open()) {
-    ended_by_signal = os::release_termination_signals() != 0;
+  if (channel->mode == ChannelMode::kOutput && !channel->console) {
+    os::set_termination_note(failure != 0 ? ""
+                                          : " after " + channel->full_path +
+                                                " was written; no later file was begun");
+    if (channel->held) os::release_termination_signals();
   }
   if (failure != 0) raise_failure(failure);
-  if (ended_by_signal) throw TerminationRequest{channel->full_path};
 }
 
 // "/srv/bbs/BULL.ANS" -> "/srv/bbs"
@@ -226,6 +127,8 @@ int open_host_file(const HostFile& file, ChannelMode mode, const std::string& sh
     return fd;
   }
   fd = system.create_file(file.path);
+  // Made since the lookup, by a run beside this one: open it as found.
+  if (fd == -EEXIST) fd = system.open_for_writing(file.path);
   if (fd < 0) {
     std::string detail = about(shown, file.path, "cannot create: " + os::error_text(-fd));
     refuse(
@@ -284,10 +187,13 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
   channel->shown_path = shown;
   os::System& system = os::current_system();
   os::FileKind kind = os::FileKind::kCharDevice;
-  // From before a file is created or emptied until it is closed whole.
   bool console = device == DeviceName::kKeyboard || device == DeviceName::kScreen ||
                  device == DeviceName::kConsole;
-  if (mode == ChannelMode::kOutput && !console) os::hold_termination_signals();
+  // What a termination from here until the close leaves: the file as it
+  // was, or empty when the open creates it.
+  if (mode == ChannelMode::kOutput && !console) {
+    os::set_termination_note("; " + normalised.full + " was not written");
+  }
   switch (device) {
     case DeviceName::kKeyboard:
     case DeviceName::kScreen:
@@ -330,7 +236,16 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
                       : mode == ChannelMode::kInput ? kInputBlockBytes
                                                     : kChannelBufferBytes;
   channel->buffer = std::make_unique_for_overwrite<std::uint8_t[]>(channel->capacity);
-  channel->truncate_pending = mode == ChannelMode::kOutput && !channel->device;
+  if (mode == ChannelMode::kOutput) {
+    if (!channel->device) {
+      begin_replacement(*channel);
+    } else if (!channel->console) {
+      // A device, a FIFO, a terminal, NUL: nothing to replace, and what is
+      // written is gone; a termination waits for the close.
+      channel->held = true;
+      os::hold_termination_signals();
+    }
+  }
   g_channels[number] = std::move(channel);
   clear_failure_detail();
 }
@@ -401,7 +316,12 @@ int channel_take_byte_slow(Channel& channel) {
 void reset_channels() {
   for (auto& channel : g_channels) {
     if (channel && channel->raw_terminal) os::current_system().leave_raw_mode(channel->fd);
-    if (channel && !channel->console) os::current_system().close(channel->fd);
+    if (channel && channel->old_fd >= 0) {
+      drop_replacement(*channel);
+    } else if (channel && !channel->console) {
+      os::current_system().close(channel->fd);
+    }
+    if (channel && channel->held) os::release_termination_signals();
     channel.reset();
   }
 }

@@ -13,53 +13,23 @@
 #include <string_view>
 
 #include "common/failures/call_site.h"
+#include "common/files/channel.h"
 
 namespace felt {
-
-enum class ChannelMode : int { kInput = 1, kOutput = 2 };
-
-constexpr std::size_t kChannelBufferBytes = 512;
-constexpr std::size_t kInputBlockBytes = std::size_t{64} * 1024;
-constexpr int kDefaultRecordLength = -1;
-
-struct Channel {
-  int number = 0;
-  ChannelMode mode = ChannelMode::kInput;
-  std::string full_path;  // the normalised DOS form
-  // For diagnostics: the path as given, in capitals, and the host file.
-  std::string shown_path;
-  std::string host_path;
-  int fd = -1;
-  bool device = false;
-  // Standard input or output (KYBD:, SCRN:, CONS:, CON): the program's own,
-  // never closed by the channel.
-  bool console = false;
-  // A terminal switched to raw output for the channel's life.
-  bool raw_terminal = false;
-  bool truncate_pending = false;
-  bool write_failed = false;                   // never written to again; its bytes are dropped
-  std::size_t capacity = kChannelBufferBytes;  // input: kInputBlockBytes; 1 on a device
-  // `capacity` bytes, left unset until read or written: an input block that
-  // a small file fills only in part touches no more memory than it holds.
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::size_t fill = 0;  // output: bytes waiting; input: bytes read in
-  // Output: printable bytes since the last carriage return, modulo 256.
-  std::uint8_t column = 0;
-  // Input.
-  std::size_t next = 0;    // next byte of `buffer` to take
-  std::size_t limit = 0;   // bytes of `buffer` before its first byte 26
-  bool at_end = false;     // end of data reached; lasts until the close
-  bool took_byte = false;  // the last take gave a byte, not end of data
-  // Where in the file `buffer` begins, in bytes from the file's start.
-  std::uint64_t buffer_offset = 0;
-};
 
 // Opens `path` on channel `number` (1 to 255) for `mode`. `record_length` is
 // -1 for the default. Raises "Bad file name or number", "Bad file name",
 // "File already open", "Illegal function call", "File not found", "Path not
 // found", "Too many files", "Permission denied", "Path/File access error",
-// "Device I/O error" or "Device unavailable". An existing file opened for
-// output is emptied only when its first bytes are written out or at close.
+// "Device I/O error" or "Device unavailable"; a new file that cannot be
+// made beside the old one raises the write-out failures ("Disk full", ...).
+// A regular file opened for output is replaced whole at its close: the
+// bytes go to a new file beside it, which then takes its place in one step,
+// and a failure before that removes the new file and leaves the old one as
+// it was. A file that cannot be replaced faithfully (more than one name, an
+// owner or attribute that the new file cannot be given, a directory that
+// refuses the new file) is written in place, terminations held until its
+// close, and emptied only when its first bytes are written out or at close.
 // SCRN: and CONS: (output only) are standard output, KYBD: (input only)
 // standard input, each with a one-byte buffer; the wrong mode gives "Bad
 // file mode". COM1:, COM2:, LPT1: to LPT3: and PIPE: give "Device
@@ -73,7 +43,11 @@ void open_channel(std::string_view path, int number, int record_length, ChannelM
 
 // Closes each listed channel that is open, writing out its buffer; numbers
 // not open are passed over. The empty list closes every channel. A refused
-// write-out or close raises its failure after the channel is released.
+// write-out or close raises its failure after the channel is released. A
+// replaced file is flushed and put in the place of the old one (its bytes
+// copied into the old file when the system refuses that, as for a file
+// another program holds open or a file mounted on its own), or, after a
+// failure, dropped with the old file left as it was.
 void close_channels(std::initializer_list<int> numbers = {}, CallSite site = CallSite::current());
 
 // The open channel under `number`, or nullptr.

@@ -227,15 +227,44 @@ TEST_F(Channels, DirectoryIsNoFile) {
   EXPECT_EQ(find_channel(2), nullptr);
 }
 
-TEST_F(Channels, TruncationWaitsForTheFirstWriteOut) {
+TEST_F(Channels, ReplacedFileStaysOldUntilTheClose) {
   const std::string old_bytes = pattern(1000, 'A');
   struct Case {
     std::size_t written;
     std::vector<std::size_t> write_sizes;
   } cases[] = {{0, {}}, {600, {512, 88}}, {512, {512}}, {1030, {512, 512, 6}}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " bytes written");
     reset_channels();
     write_file(file("BULL.ASC"), old_bytes);
+    FaultySystem system;
+    ScopedSystem scoped(system);
+    open_channel("bull.asc", 3, -1, kOut);
+    std::string bytes = pattern(c.written);
+    put_bytes(3, bytes);
+    EXPECT_EQ(read_file(file("BULL.ASC")), old_bytes) << "changed before the close";
+    close_channels({3});
+    EXPECT_EQ(read_file(file("BULL.ASC")), bytes);
+    EXPECT_EQ(system.write_sizes, c.write_sizes);
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "truncate"), 0);
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"BULL.ASC"}) << "a new file was left";
+  }
+}
+
+// Another name of the file must see the new bytes too: such a file is
+// written in place, emptied at its first write-out as the old platform did.
+TEST_F(Channels, FileWithTwoNamesIsWrittenInPlace) {
+  const std::string old_bytes = pattern(1000, 'A');
+  struct Case {
+    std::size_t written;
+    std::vector<std::size_t> write_sizes;
+  } cases[] = {{0, {}}, {600, {512, 88}}, {512, {512}}, {1030, {512, 512, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " bytes written");
+    reset_channels();
+    std::filesystem::remove(file("OTHER.ASC"));
+    write_file(file("BULL.ASC"), old_bytes);
+    std::filesystem::create_hard_link(file("BULL.ASC"), file("OTHER.ASC"));
     FaultySystem system;
     ScopedSystem scoped(system);
     open_channel("bull.asc", 3, -1, kOut);
@@ -244,21 +273,16 @@ TEST_F(Channels, TruncationWaitsForTheFirstWriteOut) {
     put_bytes(3, bytes.substr(0, std::min<std::size_t>(512, c.written)));
     EXPECT_EQ(read_file(file("BULL.ASC")), old_bytes) << "emptied before the 513th byte";
     put_bytes(3, bytes.substr(std::min<std::size_t>(512, c.written)));
+    if (c.written > 512) {
+      EXPECT_EQ(read_file(file("BULL.ASC")), pattern((c.written - 1) / 512 * 512));
+    }
     close_channels({3});
-    EXPECT_EQ(read_file(file("BULL.ASC")), bytes) << c.written << " bytes written";
-    EXPECT_EQ(system.write_sizes, c.write_sizes) << c.written << " bytes written";
-    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "truncate"), 1)
-        << c.written << " bytes written";
+    EXPECT_EQ(read_file(file("BULL.ASC")), bytes);
+    EXPECT_EQ(read_file(file("OTHER.ASC")), bytes);
+    EXPECT_EQ(system.write_sizes, c.write_sizes);
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "truncate"), 1);
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "create_new"), 0);
   }
-}
-
-TEST_F(Channels, FirstWriteOutEmptiesTheOldContents) {
-  write_file(file("BULL.ASC"), pattern(1000, 'A'));
-  open_channel("bull.asc", 3, -1, kOut);
-  put_bytes(3, pattern(513));
-  EXPECT_EQ(read_file(file("BULL.ASC")), pattern(512));
-  close_channels({3});
-  EXPECT_EQ(read_file(file("BULL.ASC")), pattern(513));
 }
 
 TEST_F(Channels, NothingIsAppendedAtTheClose) {
@@ -369,6 +393,24 @@ TEST_F(Channels, RefusedOpenMapsErrnoToFailure) {
   EXPECT_FALSE(file_exists(file("NEW.DAT")));
 }
 
+// Two runs at once, both finding no bulletin: the one whose creation comes
+// second opens the file the other made, and writes it as found.
+TEST_F(Channels, FileMadeSinceTheLookupIsOpenedAsFound) {
+  class CreatedMeanwhile : public FaultySystem {
+   public:
+    int create_file(const std::string& path) override {
+      write_file(path, "the other run's");
+      return FaultySystem::create_file(path);
+    }
+  } system;
+  ScopedSystem scoped(system);
+  open_channel("new.dat", 2, -1, kOut);
+  put_bytes(2, "this run's");
+  close_channels({2});
+  EXPECT_EQ(read_file(file("NEW.DAT")), "this run's");
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"NEW.DAT"});
+}
+
 TEST_F(Channels, MissingDirectoryComponentIsPathNotFound) {
   for (ChannelMode mode : {kIn, kOut}) {
     reset_channels();
@@ -383,20 +425,69 @@ TEST_F(Channels, MissingDirectoryComponentIsPathNotFound) {
 
 TEST_F(Channels, RefusedWriteOutOrCloseMapsErrnoToFailure) {
   for (const ErrnoRow& row : kErrnoTable) {
-    for (const char* call : {"write", "truncate", "close"}) {
+    // Up to the rename the old file stays; a file with two names is
+    // written in place, and only it is truncated.
+    struct Attempt {
+      const char* call;
+      bool two_names;
+      const char* after;  // the file after the failure
+    } attempts[] = {
+        {"write", false, "old"},
+        {"flush", false, "old"},
+        {"close", false, "old"},
+        {"replace", false, "old"},
+        {"flush_directory", false, "new"},
+        {"truncate", true, "old"},
+        {"write", true, ""},
+        {"close", true, "new"},
+    };
+    for (const Attempt& a : attempts) {
+      // A refused rename copies the new bytes in: no failure (below).
+      if (std::string_view(a.call) == "replace" &&
+          (row.error == EACCES || row.error == EPERM || row.error == EBUSY)) {
+        continue;
+      }
+      const char* name = strerrorname_np(row.error);
+      SCOPED_TRACE(std::string(a.call) + (a.two_names ? " of a file with two names" : "") +
+                   " refused with " + (name != nullptr ? name : "not ready"));
       reset_channels();
+      std::filesystem::remove(file("OTHER.DAT"));
       write_file(file("OUT.DAT"), "old");
+      if (a.two_names) std::filesystem::create_hard_link(file("OUT.DAT"), file("OTHER.DAT"));
       FaultySystem system;
       ScopedSystem scoped(system);
       open_channel("out.dat", 2, -1, kOut);
       put_bytes(2, "new");
-      system.fail_every(call, row.error);
+      system.fail_every(a.call, row.error);
       int failure = failure_of([] { close_channels({2}); });
       EXPECT_EQ(failure, row.write_out)
-          << call << " refused with " << strerrorname_np(row.error) << ": expected "
-          << failure_text(row.write_out) << ", got " << failure_text(failure);
+          << "expected " << failure_text(row.write_out) << ", got " << failure_text(failure);
       EXPECT_EQ(find_channel(2), nullptr) << "the channel is released all the same";
+      EXPECT_EQ(read_file(file("OUT.DAT")), a.after);
+      for (const std::string& name : directory_names()) {
+        EXPECT_TRUE(name == "OUT.DAT" || name == "OTHER.DAT") << name << " was left";
+      }
     }
+  }
+}
+
+// A system that refuses the rename (a file mounted on its own, a sticky
+// directory, another file system, a file held open on Windows): the new
+// bytes are copied into the old file, and the new file is removed.
+TEST_F(Channels, RefusedRenameCopiesTheNewBytesIn) {
+  for (int error : {EACCES, EPERM, EBUSY, EXDEV}) {
+    SCOPED_TRACE(strerrorname_np(error));
+    reset_channels();
+    write_file(file("OUT.DAT"), pattern(3000, 'A'));
+    FaultySystem system;
+    ScopedSystem scoped(system);
+    system.fail_every("replace", error);
+    open_channel("out.dat", 2, -1, kOut);
+    put_bytes(2, pattern(1500));
+    EXPECT_EQ(failure_of([] { close_channels({2}); }), 0);
+    EXPECT_EQ(read_file(file("OUT.DAT")), pattern(1500));
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"OUT.DAT"});
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "truncate"), 1);
   }
 }
 
@@ -417,21 +508,21 @@ TEST_F(Channels, RefusedWriteOnADeviceIsDeviceIoError) {
   }
 }
 
-TEST_F(Channels, ShortWriteIsDiskFullAndKeepsWhatTheDiskTook) {
+TEST_F(Channels, ShortWriteIsDiskFullAndTheOldFileStays) {
+  write_file(file("OUT.DAT"), "old");
   FaultySystem system;
   ScopedSystem scoped(system);
   open_channel("out.dat", 2, -1, kOut);
   const std::string bytes = pattern(600);
-  // The calls so far, then truncate, then the first write.
-  system.fail_call(system.calls() + 2, 0, /*short_write=*/true);
+  system.fail_call(system.calls() + 1, 0, /*short_write=*/true);
   int failure = failure_of([&] { put_bytes(2, bytes); });
   EXPECT_EQ(failure, kDiskFull);
-  EXPECT_EQ(read_file(file("OUT.DAT")), bytes.substr(0, 256));
   // Never written to again: more bytes and the close add nothing.
   EXPECT_EQ(failure_of([&] { put_bytes(2, "more"); }), 0);
   EXPECT_EQ(failure_of([] { close_channels({2}); }), 0);
-  EXPECT_EQ(read_file(file("OUT.DAT")), bytes.substr(0, 256));
+  EXPECT_EQ(read_file(file("OUT.DAT")), "old");
   EXPECT_EQ(system.write_sizes, std::vector<std::size_t>{256});
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"OUT.DAT"});
 }
 
 TEST_F(Channels, ShortWriteAtTheCloseIsDiskFull) {
@@ -439,10 +530,12 @@ TEST_F(Channels, ShortWriteAtTheCloseIsDiskFull) {
   ScopedSystem scoped(system);
   open_channel("out.dat", 2, -1, kOut);
   put_bytes(2, "0123456789");
-  system.fail_call(system.calls() + 2, 0, /*short_write=*/true);
+  system.fail_call(system.calls() + 1, 0, /*short_write=*/true);
   EXPECT_EQ(failure_of([] { close_channels(); }), kDiskFull);
   EXPECT_EQ(find_channel(2), nullptr);
-  EXPECT_EQ(read_file(file("OUT.DAT")), "01234");
+  // It did not exist: the open made it, empty, and so it stays.
+  EXPECT_EQ(read_file(file("OUT.DAT")), "");
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"OUT.DAT"});
 }
 
 }  // namespace

@@ -71,6 +71,39 @@ class System {
   virtual int kind_of_path(const std::string& path, FileKind& kind);
   // The names in a directory, without "." and "..", in no particular order.
   virtual int list_directory(const std::string& path, std::vector<std::string>& names);
+  // Replacing a file whole: a new file made beside the old one, written,
+  // flushed and put in its place in one step.
+  //
+  // The number of names (hard links) of the open file `fd`, 1 or more, or
+  // the negated errno.
+  virtual int link_count(int fd);
+  // The host path of the file that the entry `path`, open as `fd`, names in
+  // the end: symbolic links followed, and its name as its directory holds
+  // it ("/srv/bbs/BULL.ASC" -> "/srv/bbs/bull.asc"; a link -> its target).
+  virtual int final_path(int fd, const std::string& path, std::string& final);
+  // Creates `path`, which must not exist, for writing, readable by nobody
+  // else until `copy_attributes`; a termination removes it again until
+  // `replace_file` or `remove_file` has taken it (os.h's signals below).
+  virtual int create_new_file(const std::string& path);
+  // Gives the open file `to` the owner, group, permission bits, ACL and
+  // extended attributes of the open file `from`: EPERM (or another refusal)
+  // when one cannot be given. Nothing to do on Windows, where
+  // `replace_file` keeps the old file's attributes and security.
+  virtual int copy_attributes(int from, int to);
+  // Puts the bytes written to `fd` on the disk.
+  virtual int flush(int fd);
+  // Puts a directory's entries on the disk, after a rename in it (nothing
+  // to do on Windows, whose file systems keep their entries in a journal).
+  virtual int flush_directory(const std::string& path);
+  // Puts the file `from` in the place of `to` in one step, so that a reader
+  // opens either the old file or the new one: a rename on POSIX, a replace
+  // that keeps the old file's attributes on Windows (where -EBUSY means
+  // that another program holds `to` open without sharing its deletion).
+  virtual int replace_file(const std::string& from, const std::string& to);
+  virtual int remove_file(const std::string& path);
+  // Whole seconds since the file at `path` was last changed.
+  virtual int seconds_since_change(const std::string& path, long long& seconds);
+
   // The process's working directory as an absolute host path.
   virtual int working_directory(std::string& path);
   // True when `name`, a name this layer gave (the working directory, a
@@ -200,22 +233,31 @@ void ignore_pipe_and_file_size_signals();
 void catch_break_signals();
 bool break_requested();
 void clear_break_request();
-// Termination signals restore the terminal before the program dies of them.
-void restore_terminal_on_fatal_signals();
-// A hang-up or a termination must not cut a file short: while held, SIGHUP
-// and SIGTERM wait instead of ending the program. Holding twice is holding.
+// The process id, which names a new file made beside an old one.
+int process_id();
+// Termination: SIGHUP, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+// SIGPROF and SIGXCPU (on Windows the console's closing, a log-off and a
+// shutdown) end the run at once, wherever it waits, a blocking open
+// included: every new file not yet put in place is removed, the terminal is
+// put back, "<program>: ended by SIGTERM<note>" goes to standard error and
+// the exit status is 128 + the signal's number (143 on Windows). A signal
+// that the process was started to ignore (under nohup, say) stays ignored.
+// Called at the start of every run, before `catch_break_signals` makes
+// SIGHUP the break: a fresh start, nothing held and no note.
+void end_run_on_termination_signals(std::string_view program);
+// What the line says after the signal's name, such as "; C:\BBS\BULL.ANS
+// was not written"; cut at 511 bytes.
+void set_termination_note(std::string_view note);
+// While a file is written in place, a termination waits until its close:
+// `hold_termination_signals` holds them, and the matching
+// `release_termination_signals` lets them through again, which ends the run
+// there when one arrived meanwhile. Holds nest.
 void hold_termination_signals();
-// Lets them through again, and gives the one that arrived while they were
-// held in this run (SIGHUP or SIGTERM; the first of the two), or 0. One that
-// the program was started to ignore (under nohup, say) counts as none.
-int release_termination_signals();
-// Ends any hold and forgets an arrived signal: a fresh start for a program
-// run (or a test).
-void forget_termination_signal();
-// The name of a signal that `release_termination_signals` gave: "SIGHUP",
-// "SIGTERM"; "a signal" for any other.
-std::string_view signal_name(int signal_number);
-// So do the signals of a crash (an abort, a bad memory access, ...).
+void release_termination_signals();
+// A fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP; an unhandled
+// exception on Windows) removes the new files and puts the terminal back,
+// then ends the program as the fault would have, so that the system sees
+// it. A sanitizer's or a debugger's own handler is left in place.
 void restore_terminal_on_crash_signals();
 // Bytes that restoring the terminal writes to standard output first, to undo
 // what the console set up on the screen (such as a scroll region); at most

@@ -1,10 +1,12 @@
-// The POSIX layer's signals: the break, the termination hold, the handlers
-// that put the terminal back for a fatal signal, a crash and a stop (and
-// raw mode again on a continue), and the window's size changing.
+// The POSIX layer's signals: the break, the termination signals that end a
+// run at once (or after the file written in place), the handlers that put
+// the terminal back for a fault and a stop (and raw mode again on a
+// continue), and the window's size changing.
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <string_view>
 
 #include "common/os/os.h"
@@ -13,6 +15,8 @@
 namespace felt::os {
 
 volatile sig_atomic_t posix::g_break_requested = 0;
+constinit PendingFiles posix::g_pending_files;
+constinit EndingLine posix::g_ending_line;
 
 namespace {
 
@@ -21,21 +25,9 @@ using posix::g_break_requested;
 // Set when the program was continued after a stop, for the dialogue to redraw.
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_window_changed = 0;
-// The termination signals that this run holds back (those not blocked
-// already when the hold began), and the first one that arrived.
-sigset_t g_held_signals;
-bool g_holding = false;
-int g_termination_signal = 0;
-
 void on_break_signal(int) { g_break_requested = 1; }
 
 void on_window_change(int) { g_window_changed = 1; }
-
-void on_fatal_signal(int signal_number) {
-  posix::restore_terminals();  // tcsetattr is async-signal-safe
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
 
 void set_handler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -122,80 +114,130 @@ bool break_requested() { return g_break_requested != 0; }
 
 void clear_break_request() { g_break_requested = 0; }
 
-void restore_terminal_on_fatal_signals() {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+namespace {
+
+// The signals that end a run at once.
+constexpr int kTerminationSignals[] = {SIGHUP,  SIGTERM,   SIGALRM, SIGUSR1,
+                                       SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+
+// As whoever started the process left them, looked at once: a signal
+// ignored then stays ignored in every run (the tests run many in one
+// process, each installing its handlers).
+bool g_dispositions_known = false;
+bool g_ignored_at_start[NSIG];
+bool g_default_at_start[NSIG];
+
+void learn_dispositions() {
+  if (g_dispositions_known) return;
+  auto learn = [](int signal_number) {
     struct sigaction current {};
     ::sigaction(signal_number, nullptr, &current);
-    // Leave ignored and already caught signals alone.
-    if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
-  }
+    g_ignored_at_start[signal_number] = current.sa_handler == SIG_IGN;
+    g_default_at_start[signal_number] = current.sa_handler == SIG_DFL;
+  };
+  for (int signal_number : kTerminationSignals) learn(signal_number);
+  for (int signal_number : kFaultSignals) learn(signal_number);
+  g_dispositions_known = true;
 }
 
-void hold_termination_signals() {
-  if (g_holding) return;
-  sigset_t wanted;
-  sigset_t blocked;
-  sigemptyset(&wanted);
-  sigaddset(&wanted, SIGHUP);
-  sigaddset(&wanted, SIGTERM);
-  ::sigprocmask(SIG_BLOCK, &wanted, &blocked);
-  // A signal that whoever started us blocked stays theirs to let through.
-  sigemptyset(&g_held_signals);
-  for (int signal_number : {SIGHUP, SIGTERM}) {
-    if (!sigismember(&blocked, signal_number)) sigaddset(&g_held_signals, signal_number);
-  }
-  g_holding = true;
-}
+// The signals that this run ends on, which a hold blocks.
+sigset_t g_ending_signals;
+int g_holds = 0;
 
-int release_termination_signals() {
-  if (!g_holding) return g_termination_signal;
-  sigset_t pending;
-  sigemptyset(&pending);
-  ::sigpending(&pending);
-  for (int signal_number : {SIGHUP, SIGTERM}) {
-    if (!sigismember(&g_held_signals, signal_number) || !sigismember(&pending, signal_number)) {
-      continue;
-    }
-    // Taken here, so that unblocking does not deliver it.
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal_number);
-    struct timespec no_wait {};
-    ::sigtimedwait(&one, nullptr, &no_wait);
-    // A blocked signal stays pending even when it is ignored.
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    if (current.sa_handler != SIG_IGN && g_termination_signal == 0) {
-      g_termination_signal = signal_number;
-    }
-  }
-  ::sigprocmask(SIG_UNBLOCK, &g_held_signals, nullptr);
-  g_holding = false;
-  return g_termination_signal;
-}
-
-void forget_termination_signal() {
-  release_termination_signals();
-  g_termination_signal = 0;
-}
-
-std::string_view signal_name(int signal_number) {
+const char* name_of(int signal_number) {
   switch (signal_number) {
     case SIGHUP:
       return "SIGHUP";
     case SIGTERM:
       return "SIGTERM";
+    case SIGALRM:
+      return "SIGALRM";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
+    case SIGVTALRM:
+      return "SIGVTALRM";
+    case SIGPROF:
+      return "SIGPROF";
+    case SIGXCPU:
+      return "SIGXCPU";
     default:
       return "a signal";
   }
 }
 
+void remove_pending_files() {
+  posix::g_pending_files.remove_all([](const char* path) { ::unlink(path); });
+}
+
+// Ends the run from the handler, with async-signal-safe calls only:
+// unlink, tcsetattr, write and _exit. The line was composed of pieces set
+// beforehand.
+[[noreturn]] void on_termination_signal(int signal_number) {
+  remove_pending_files();
+  posix::restore_terminals();
+  char line[EndingLine::kLineBytes];
+  std::size_t length = posix::g_ending_line.compose(name_of(signal_number), line);
+  ssize_t ignored = ::write(STDERR_FILENO, line, length);
+  (void)ignored;
+  ::_exit(128 + signal_number);
+}
+
+void on_fault_signal(int signal_number) {
+  remove_pending_files();
+  posix::restore_terminals();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);  // delivered once the handler returns
+}
+
+}  // namespace
+
+int process_id() { return static_cast<int>(::getpid()); }
+
+void end_run_on_termination_signals(std::string_view program) {
+  learn_dispositions();
+  posix::g_pending_files.clear();
+  posix::g_ending_line.set_program(program);
+  posix::g_ending_line.set_note("");
+  sigemptyset(&g_ending_signals);
+  for (int signal_number : kTerminationSignals) {
+    if (!g_ignored_at_start[signal_number]) sigaddset(&g_ending_signals, signal_number);
+  }
+  // A run that ended while holding them (a test's, in this process) lets
+  // them through before the handlers change.
+  if (g_holds > 0) ::sigprocmask(SIG_UNBLOCK, &g_ending_signals, nullptr);
+  g_holds = 0;
+  for (int signal_number : kTerminationSignals) {
+    if (g_ignored_at_start[signal_number]) continue;
+    struct sigaction action {};
+    action.sa_handler = on_termination_signal;
+    // A second termination waits for the first one's end.
+    action.sa_mask = g_ending_signals;
+    action.sa_flags = 0;
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void set_termination_note(std::string_view note) { posix::g_ending_line.set_note(note); }
+
+void hold_termination_signals() {
+  if (g_holds++ == 0) ::sigprocmask(SIG_BLOCK, &g_ending_signals, nullptr);
+}
+
+void release_termination_signals() {
+  if (g_holds == 0 || --g_holds > 0) return;
+  // One that arrived meanwhile is delivered here, and its handler ends the
+  // run before this returns.
+  ::sigprocmask(SIG_UNBLOCK, &g_ending_signals, nullptr);
+}
+
 void restore_terminal_on_crash_signals() {
-  for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
+  learn_dispositions();
+  for (int signal_number : kFaultSignals) {
     // Leave a sanitizer's or a debugger's own handler in place.
-    if (current.sa_handler == SIG_DFL) set_handler(signal_number, on_fatal_signal);
+    if (g_default_at_start[signal_number]) set_handler(signal_number, on_fault_signal);
   }
 }
 

@@ -50,6 +50,10 @@ static_assert(windows_errors::kFileNotFound == ERROR_FILE_NOT_FOUND &&
               windows_errors::kDiskFull == ERROR_DISK_FULL &&
               windows_errors::kDirectoryName == ERROR_DIRECTORY);
 
+}  // namespace
+
+namespace windows {
+
 // A name's bytes are code page 437, as the old platform showed them: each
 // byte is its code page 437 character for the system, whatever code pages
 // the system is set to. "B\x82.ANS" -> L"B\u00e9.ANS" (Bé.ANS).
@@ -103,9 +107,9 @@ std::string host_path_of(std::string path) {
   return path;
 }
 
-int open_file(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
-                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+int open_file(const std::string& path, DWORD access, DWORD disposition, DWORD sharing) {
+  HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, sharing, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return negated_last_error();
   int flags = (access == GENERIC_READ ? _O_RDONLY : _O_WRONLY) | _O_BINARY;
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
@@ -116,22 +120,29 @@ int open_file(const std::string& path, DWORD access, DWORD disposition) {
   return fd;
 }
 
-}  // namespace
+}  // namespace windows
+
+using windows::host_path_of;
+using windows::lost_a_character;
+using windows::narrow;
+using windows::open_file;
+using windows::wide;
+using windows::windows_path;
 
 int System::open_for_reading(const std::string& path) {
-  return open_file(path, GENERIC_READ, OPEN_EXISTING);
+  return open_file(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
 }
 
 int System::open_for_writing(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, OPEN_EXISTING);
+  return open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ);
 }
 
 int System::create_file(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, CREATE_NEW);
+  return open_file(path, GENERIC_WRITE, CREATE_NEW, FILE_SHARE_READ);
 }
 
 int System::open_or_create(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, OPEN_ALWAYS);
+  return open_file(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_SHARE_READ);
 }
 
 long System::read(int fd, void* buffer, std::size_t count) {

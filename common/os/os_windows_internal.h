@@ -1,14 +1,18 @@
 // What the parts of the Windows layer share and nothing above the layer
 // sees: os_windows_files.cc (files, the working directory, drives, the
-// environment, the date), os_windows_console.cc (console modes and code
-// pages, keys, the window) and os_windows_control_events.cc (Ctrl+C,
-// Ctrl+Break and the console's other control events).
+// environment, the date), os_windows_replace.cc (new files put in the
+// place of old ones), os_windows_console.cc (console modes and code pages,
+// keys, the window) and os_windows_control_events.cc (Ctrl+C, Ctrl+Break
+// and the console's other control events, which may end a run).
 #pragma once
 
 #include <io.h>
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
+
+#include "common/os/run_ending.h"
 
 namespace felt::os::windows {
 
@@ -27,6 +31,23 @@ bool is_console_output(HANDLE handle);
 // them (console_drawing.h): the cursor moves through the console's calls.
 // Gives `count`.
 long write_console(HANDLE handle, const void* buffer, std::size_t count);
+
+// A name's code page 437 bytes and the system's UTF-16, both ways
+// (os_windows_files.cc says how a character that code page 437 lacks goes).
+std::wstring wide(const std::string& text);
+std::string narrow(const wchar_t* text);
+// "Z:/BBS/FELT/BULL.ANS" -> "Z:\BBS\FELT\BULL.ANS", and back:
+// "z:\BBS\FELT\" -> "Z:/BBS/FELT" (a drive's root keeps its slash).
+std::wstring windows_path(const std::string& host);
+std::string host_path_of(std::string path);
+// Opens or creates `path` with CreateFileW and hands the handle to the C
+// run-time as a descriptor; the descriptor, or the negated errno.
+int open_file(const std::string& path, DWORD access, DWORD disposition, DWORD sharing);
+
+// The new files not yet in place and the termination's line, which the
+// console's control handler reads.
+extern PendingFiles g_pending_files;
+extern EndingLine g_ending_line;
 
 // Puts back what the program changed on the console: the restore text
 // written once, every changed console mode newest first, then the code

@@ -117,12 +117,21 @@ TEST_F(WindowsErrors, EachCodeEndsEachFileOperationInItsFailure) {
     EXPECT_EQ(failure_of(row.code, "create_file", "NEW.DAT",
                          [] { open_channel("new.dat", 1, -1, ChannelMode::kOutput); }),
               row.create);
-    for (const char* kind : {"truncate", "write", "close"}) {
+    // The new file's writing, flushing and closing, and the replace unless
+    // it is refused in a way that copies the bytes in; the old file stays.
+    // A file with two names is written in place and truncated first.
+    int error = win::errno_of(row.code);
+    bool copies_back = error == EACCES || error == EPERM || error == EBUSY;
+    for (const char* kind : {"write", "flush", "close", "replace_file", "truncate"}) {
       SCOPED_TRACE(kind);
+      if (std::string_view(kind) == "replace_file" && copies_back) continue;
+      if (std::string_view(kind) == "truncate") system_.hard_linked.insert("/BBS/OLD.DAT");
       open_channel("old.dat", 1, -1, ChannelMode::kOutput);
       channel_put_byte(*find_channel(1), 'x');
       EXPECT_EQ(failure_of(row.code, kind, "OLD.DAT", [] { close_channels({1}); }), row.write_out);
-      system_.files["/BBS/OLD.DAT"] = kOldBytes;
+      EXPECT_EQ(system_.files["/BBS/OLD.DAT"], kOldBytes);
+      EXPECT_EQ(system_.files.size(), 2u) << "a new file was left";
+      system_.hard_linked.clear();
     }
     open_channel("in.dat", 1, -1, ChannelMode::kInput);
     EXPECT_EQ(failure_of(row.code, "read", "IN.DAT", [] { channel_take_byte(*find_channel(1)); }),

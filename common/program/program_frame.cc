@@ -51,10 +51,9 @@ std::string program_name(std::string_view module_name) {
 }
 
 // Closes every channel; a failure raised while closing is reported and the
-// closing starts again, as it does after a held signal ended the closing.
-// Each pass releases at least the channel that ended it, so this always
-// ends.
-void close_everything(const ProgramInfo& program, Ending& ending, std::string& closed_file) {
+// closing starts again. Each pass releases at least the channel that ended
+// it, so this always ends.
+void close_everything(const ProgramInfo& program, Ending& ending) {
   for (;;) {
     try {
       close_channels({});
@@ -62,23 +61,8 @@ void close_everything(const ProgramInfo& program, Ending& ending, std::string& c
     } catch (const Failure& failure) {
       ending = Ending::kFailure;
       write_report(program, failure.number);
-    } catch (const TerminationRequest& request) {
-      closed_file = request.closed_file;
     }
   }
-}
-
-// "ended by SIGTERM after C:\BBS\BULL.ASC was closed; no later file was
-// begun": the sysop learns which files are new and which are as they were.
-std::string termination_diagnostic(int signal_number, const std::string& closed_file) {
-  std::string text = "ended by ";
-  text += os::signal_name(signal_number);
-  if (!closed_file.empty()) {
-    text += " after ";
-    text += closed_file;
-    text += " was closed; no later file was begun";
-  }
-  return text;
 }
 
 // Any key ends the pause: on a console that gives key events a cursor or
@@ -145,14 +129,14 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
   reset_channels();
   console_start();
   os::clear_break_request();
-  os::forget_termination_signal();
+  os::end_run_on_termination_signals(program_name(program.module_name));
   os::ignore_pipe_and_file_size_signals();
   if (program.takes_break_keys) {
     os::catch_break_signals();
   } else {
     os::ignore_interrupt_signals();
   }
-  os::restore_terminal_on_fatal_signals();
+  os::restore_terminal_on_crash_signals();
   // Every path the run opens is resolved through one reading of the map.
   DriveMapCache drive_map_cache;
   if (!text_store_can_reserve()) {
@@ -172,12 +156,9 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
   bool both_console = system.is_terminal(os::kStdin) && system.is_terminal(os::kStdout);
 
   Ending ending = Ending::kNormal;
-  std::string closed_file;  // the last file closed before a held signal ended the run
   try {
     main_routine();
   } catch (const NormalEnd&) {
-  } catch (const TerminationRequest& request) {
-    closed_file = request.closed_file;
   } catch (const BreakRequest&) {
     ending = Ending::kBreak;
     console_write_text(kBreakText);
@@ -188,14 +169,7 @@ int run_program(const ProgramInfo& program, const std::function<void()>& main_ro
     ending = Ending::kFailure;
     write_report(program, kOutOfMemory);
   }
-  close_everything(program, ending, closed_file);
-  // Nothing is held from here on, even after an open that failed. A
-  // termination asked for is not kept waiting for a key.
-  if (int signal_number = os::release_termination_signals(); signal_number != 0) {
-    write_diagnostic(termination_diagnostic(signal_number, closed_file));
-    system.restore_terminal();
-    return kExitSignalBase + signal_number;
-  }
+  close_everything(program, ending);
   // Only where someone can answer: a scheduled task's console may be one
   // that nobody sees.
   if (ending != Ending::kNormal && both_console && system.interactive_window_station()) {

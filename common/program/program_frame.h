@@ -16,8 +16,8 @@ namespace felt {
 constexpr int kExitNormal = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBreak = 130;
-// Plus the signal's number, after a hang-up or termination that was held
-// until the file being written was closed.
+// Plus the signal's number, after a termination signal (ended from its
+// handler, os.h).
 constexpr int kExitSignalBase = 128;
 
 struct ProgramInfo {
@@ -29,9 +29,9 @@ struct ProgramInfo {
 // Runs the start-up, `main_routine` and the ending sequence, and gives the
 // exit status: kExitNormal, kExitFailure after a failure report or a
 // start-up failure ("Out of memory" when the text store cannot be had),
-// kExitBreak, or kExitSignalBase + the number of a held termination signal
-// (which wins over a failure reported while the files were closed). Never exits the process itself,
-// so tests can run a whole program in-process.
+// or kExitBreak. Never exits the process itself, so tests can run a whole
+// program in-process; only a termination signal ends the process at once,
+// with kExitSignalBase + its number.
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine);
 
 // Ends the program normally: every channel closed, exit status 0.

@@ -204,8 +204,8 @@ TEST_F(ProgramFrame, FailureWhileClosingIsReportedAndTheEndingCompletes) {
       open_channel("b.dat", 3, -1, ChannelMode::kOutput);
       for (char c : std::string("0123456789")) channel_put_byte(*find_channel(2), c);
       for (char c : std::string("all of b")) channel_put_byte(*find_channel(3), c);
-      // Channel 2 closes first: its truncation, then its write, taking half.
-      system.fail_call(system.calls() + 2, 0, /*short_write=*/true);
+      // Channel 2 closes first: its write takes half.
+      system.fail_call(system.calls() + 1, 0, /*short_write=*/true);
       if (normal_end) end_program();
       fail(kInputPastEndOfFile);
     });
@@ -217,7 +217,7 @@ TEST_F(ProgramFrame, FailureWhileClosingIsReportedAndTheEndingCompletes) {
     std::regex form(normal_end ? disk_full : input_past_end);
     EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
     EXPECT_EQ(result.status, kExitFailure);
-    EXPECT_EQ(read_file(dir_.file("A.DAT")), "01234");
+    EXPECT_EQ(read_file(dir_.file("A.DAT")), "") << "made by the open, and left so";
     EXPECT_EQ(read_file(dir_.file("B.DAT")), "all of b");
     EXPECT_EQ(find_channel(2), nullptr);
     EXPECT_EQ(find_channel(3), nullptr);

@@ -164,9 +164,9 @@ TEST(TextOutput, SixHundredBytesReachTheDiskAs512ThenTheRestAtClose) {
   }
   select_channel(3);
   put_item(std::string(12, 'b'), Separator::kSemicolon);
-  EXPECT_EQ(testing::read_file(path).size(), 0u);   // 512 bytes still buffered
+  EXPECT_TRUE(recorder.write_sizes.empty());        // 512 bytes still buffered
   put_item(std::string(86, 'b'), Separator::kEnd);  // the 513th byte writes out 512
-  EXPECT_EQ(testing::read_file(path).size(), 512u);
+  EXPECT_EQ(recorder.write_sizes, std::vector<std::size_t>{512});
   close_channels({3});
   std::string bytes = testing::read_file(path);
   ASSERT_EQ(bytes.size(), 600u);
