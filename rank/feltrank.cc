@@ -66,7 +66,6 @@ void feltrank_main_routine() {
   title = concat(concat("-=-= ", title), " =-=-");
   explain_empty_bulletin(paths, paths.colour, "fifth field, the colour bulletin's path,");
   write_colour_bulletin(paths.colour, title, standings, shown);
-  end_program();
 }
 
 void feltrank_check_routine() {
@@ -87,7 +86,6 @@ void feltrank_check_routine() {
                  paths.colour,
                  std::move(colour)};
   console_write_text(check_listing(run, standings, shown));
-  end_program();
 }
 
 }  // namespace felt

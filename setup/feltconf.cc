@@ -60,7 +60,6 @@ void feltconf_main_routine() {
   open_channel(config_path, kChannel, kDefaultRecordLength, ChannelMode::kOutput);
   for (const Text& line : lines) write_line(line);
   close_channels({kChannel});
-  end_program();
 }
 
 }  // namespace felt

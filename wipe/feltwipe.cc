@@ -44,7 +44,6 @@ void feltwipe_main_routine() {
   put_item("Nobody", Separator::kSemicolon);
   put_item(kNobodyScore, Separator::kEnd);
   close_channels({kChannel});
-  end_program();
 }
 
 }  // namespace felt

@@ -268,17 +268,43 @@ Channel* find_channel(int number) {
   return g_channels[number].get();
 }
 
-void channel_put_byte(Channel& channel, std::uint8_t byte) {
-  if (channel.write_failed) return;
+namespace {
+
+// The output column after `byte`: 0 after a carriage return, one more after
+// a printable byte (wrapping after 255, as the 8-bit column does); other
+// control bytes leave it.
+constexpr std::uint8_t column_after(std::uint8_t column, std::uint8_t byte) {
+  if (byte == '\r') return 0;
+  return byte >= 32 ? static_cast<std::uint8_t>(column + 1) : column;
+}
+
+// Room in the output buffer, after writing it out when it is full.
+std::size_t output_room(Channel& channel) {
   if (channel.fill == channel.capacity) {
     int failure = write_out(channel);
     if (failure != 0) raise_failure(failure);
   }
+  return channel.capacity - channel.fill;
+}
+
+}  // namespace
+
+void channel_put_byte(Channel& channel, std::uint8_t byte) {
+  if (channel.write_failed) return;
+  output_room(channel);
   channel.buffer[channel.fill++] = byte;
-  if (byte == '\r') {
-    channel.column = 0;
-  } else if (byte >= 32) {
-    ++channel.column;  // wraps after 255, as the 8-bit column does
+  channel.column = column_after(channel.column, byte);
+}
+
+void channel_put_bytes(Channel& channel, std::string_view bytes) {
+  while (!bytes.empty() && !channel.write_failed) {
+    const std::string_view part = bytes.substr(0, output_room(channel));
+    std::memcpy(channel.buffer.get() + channel.fill, part.data(), part.size());
+    channel.fill += part.size();
+    for (char byte : part) {
+      channel.column = column_after(channel.column, static_cast<std::uint8_t>(byte));
+    }
+    bytes.remove_prefix(part.size());
   }
 }
 

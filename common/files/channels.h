@@ -57,6 +57,8 @@ Channel* find_channel(int number);
 // buffer first; keeps the column. Raises "Disk full" and the other
 // write-out failures.
 void channel_put_byte(Channel& channel, std::uint8_t byte);
+// The same for each of `bytes` in turn, a buffer's worth at a time.
+void channel_put_bytes(Channel& channel, std::string_view bytes);
 
 // What a take gives at end of data.
 constexpr int kEndOfData = -1;

@@ -525,6 +525,37 @@ TEST_F(Channels, ShortWriteIsDiskFullAndTheOldFileStays) {
   EXPECT_EQ(directory_names(), std::vector<std::string>{"OUT.DAT"});
 }
 
+// Bytes put as a run go out as they would one at a time: the same file,
+// the same column after each run (a carriage return sets it to 0, a
+// printable byte adds one and wraps after 255, other control bytes leave
+// it), and a write-out at the same byte, refused alike.
+TEST_F(Channels, BytesPutAsARunAreThoseOfEachByteInTurn) {
+  std::string bytes =
+      pattern(300) + "\r\n" + pattern(40) + '\t' + '\x1b' + "\xcd\xba" + pattern(700);
+  const std::size_t runs[] = {1, 255, 256, 257, 3, 0, 230, 44};  // 1,046 bytes in all
+  open_channel("each.dat", 2, -1, kOut);
+  open_channel("runs.dat", 3, -1, kOut);
+  std::size_t at = 0;
+  for (std::size_t size : runs) {
+    const std::string run = bytes.substr(at, size);
+    put_bytes(2, run);
+    channel_put_bytes(*find_channel(3), run);
+    EXPECT_EQ(find_channel(3)->column, find_channel(2)->column) << "after byte " << at + size;
+    at += size;
+  }
+  close_channels();
+  EXPECT_EQ(read_file(file("RUNS.DAT")), read_file(file("EACH.DAT")));
+  EXPECT_EQ(read_file(file("RUNS.DAT")), bytes);
+
+  FaultySystem system;
+  ScopedSystem scoped(system);
+  open_channel("full.dat", 2, -1, kOut);
+  system.fail_call(system.calls() + 1, 0, /*short_write=*/true);
+  EXPECT_EQ(failure_of([&] { channel_put_bytes(*find_channel(2), bytes); }), kDiskFull);
+  EXPECT_EQ(failure_of([&] { channel_put_bytes(*find_channel(2), bytes); }), 0);
+  EXPECT_EQ(system.write_sizes, std::vector<std::size_t>{256});
+}
+
 TEST_F(Channels, ShortWriteAtTheCloseIsDiskFull) {
   FaultySystem system;
   ScopedSystem scoped(system);

@@ -34,7 +34,10 @@ struct ProgramInfo {
 // with kExitSignalBase + its number.
 int run_program(const ProgramInfo& program, const std::function<void()>& main_routine);
 
-// Ends the program normally: every channel closed, exit status 0.
+// Ends the program normally from anywhere in the main routine: every
+// channel closed, exit status 0. A main routine that returns ends the same
+// way and costs no unwinding, so a routine whose last statement is its end
+// simply returns.
 [[noreturn]] void end_program(CallSite site = CallSite::current());
 
 // The failure report: line end, text, " in module ", the 8-character module

@@ -30,7 +30,7 @@ int target_width() {
 
 void write_bytes(std::string_view bytes) {
   if (g_statement.channel) {
-    for (char c : bytes) channel_put_byte(*g_statement.channel, static_cast<std::uint8_t>(c));
+    channel_put_bytes(*g_statement.channel, bytes);
   } else {
     console_write_text(bytes);
   }
