@@ -1,7 +1,8 @@
 #!/bin/sh
 # Writes the package's Debian changelog from CHANGELOG.md: an entry for each
 # release, newest first as there, each paragraph and item of the release an
-# item of the entry, signed on the release's date.
+# item of the entry, signed on the release's date. The "Unreleased" section
+# has no version and no date yet: it waits for its release.
 #   ## 1.0.0 (2026-12-13)       velvet-felt (1.0.0) unstable; urgency=medium
 #   - `feltwipe` writes fresh     * `feltwipe` writes fresh
 #     data files.             ->    data files.
@@ -14,6 +15,8 @@ awk -v package="$2" -v maintainer="$3" '
   }
   /^## / {
     sign()
+    version = ""
+    if ($2 == "Unreleased") next
     version = $2
     # Noon UTC: the same day in every time zone.
     command = "date -R -u -d \"" substr($3, 2, 10) " 12:00\""
