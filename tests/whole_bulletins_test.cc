@@ -49,7 +49,14 @@ pid_t start_rank(const std::string& directory) {
     ::dup2(null, 0);
     ::dup2(null, 1);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+#ifdef FELT_TEST_EMULATOR
+    // A cross build's program runs under the emulator that runs the tests
+    // ("qemu-arm", or with options): the shell splits it, $0 is the program.
+    ::execl("/bin/sh", "sh", "-c", FELT_TEST_EMULATOR " \"$0\" felt.cfg", FELTRANK_PATH,
+            static_cast<char*>(nullptr));
+#else
     ::execl(FELTRANK_PATH, FELTRANK_PATH, "felt.cfg", static_cast<char*>(nullptr));
+#endif
     ::_exit(127);
   }
   return child;
@@ -84,7 +91,11 @@ TEST(WholeBulletins, AReaderSeesOnlyWholeBulletins) {
     write_file(dir.file("COUNTS"), std::to_string(whole) + " " + std::to_string(broken));
     ::_exit(0);
   }
+#ifdef FELT_TEST_EMULATOR
+  constexpr int kRuns = 60;  // each run emulated costs twenty native ones
+#else
   constexpr int kRuns = 300;
+#endif
   int failed_runs = 0;
   for (int run = 0; run < kRuns; ++run) {
     write_file(dir.file("PLAYERIN.DAT"), run % 2 == 0 ? players_b : players_a);
