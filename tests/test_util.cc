@@ -383,14 +383,15 @@ void FaultySystem::discard_typed_ahead(int fd) {
 }
 
 CapturedStdout::CapturedStdout() {
+  // The file loses its name at once: nothing is left in /tmp, however the
+  // process ends (a forked child killed in a sweep included).
   char pattern[] = "/tmp/felt-stdout-XXXXXX";
-  int fd = ::mkstemp(pattern);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  path_ = pattern;
+  file_ = ::mkstemp(pattern);
+  if (file_ < 0) throw std::runtime_error("mkstemp failed");
+  ::unlink(pattern);
   ::fflush(stdout);
   saved_ = ::dup(1);
-  ::dup2(fd, 1);
-  ::close(fd);
+  ::dup2(file_, 1);
 }
 
 std::string CapturedStdout::take() {
@@ -400,13 +401,20 @@ std::string CapturedStdout::take() {
     ::close(saved_);
     done_ = true;
   }
-  std::string bytes = read_file(path_);
-  ::unlink(path_.c_str());
+  std::string bytes;
+  char block[4096];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(file_, block, sizeof block, at);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
   return bytes;
 }
 
 CapturedStdout::~CapturedStdout() {
   if (!done_) take();
+  ::close(file_);
 }
 
 ScopedStdin::ScopedStdin(const std::string& bytes) {

@@ -172,11 +172,13 @@ class CapturedStdout {
  public:
   CapturedStdout();
   ~CapturedStdout();
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
   std::string take();  // everything captured so far; ends the capture
 
  private:
   int saved_ = -1;
-  std::string path_;
+  int file_ = -1;  // the capture's file, which has no name
   bool done_ = false;
 };
 
